@@ -12,7 +12,9 @@
 
 namespace {
 
-// Flags per address: the CPU loop checks one table entry per instruction.
+// Flags per address, kept as the CPU's breakpoints (cpu6502.h): a run tests
+// one byte per page per instruction and looks the address up only on the
+// few pages that hold a watched one.
 constexpr uint8_t WATCH_BOOT_TRACK = 0x01;
 constexpr uint8_t WATCH_FINAL_JUMP = 0x02;
 constexpr uint8_t WATCH_START = 0x04;
@@ -42,15 +44,14 @@ uint64_t cycles_for(double seconds, uint64_t cpu_hz) {
     return static_cast<uint64_t>(cycles);
 }
 
+using WatchTable = CpuBreakpoints;
+
+std::unique_ptr<WatchTable> empty_watch() { return std::make_unique<WatchTable>(); }
+
 // Runs until the cycle limit, an undocumented opcode, or an address the
 // watch table marks; true when it stopped at a watched address.
-bool run_to_watch(Machine& m, const std::vector<uint8_t>& watch, uint64_t limit) {
-    Cpu6502& cpu = m.cpu;
-    while (cpu.cycles < limit) {
-        if (watch[cpu.pc]) return true;
-        if (cpu_step(cpu, m) == 0) return false;
-    }
-    return false;
+bool run_to_watch(Machine& m, const WatchTable& watch, uint64_t limit) {
+    return cpu_run(m.cpu, m, limit, watch);
 }
 
 void record_end(BootReport& report, Machine& m) {
@@ -76,20 +77,21 @@ BootOutcome outcome_at_limit(const Machine& m) {
 
 // Our ROM's reset and monitor entries mark a failure; a ROM of the user's
 // own has its own code there.
-void watch_rom_entries(std::vector<uint8_t>& watch, const BootSettings& settings) {
+void watch_rom_entries(WatchTable& watch, const BootSettings& settings) {
     if (!settings.bench.rom.empty()) return;
-    watch[ROM_RESET_ENTRY] |= WATCH_RESET;
-    watch[ROM_MONITOR_ENTRY] |= WATCH_MONITOR;
-    watch[ROM_MONITOR_WARM_ENTRY] |= WATCH_MONITOR;
+    cpu_break_at(watch, ROM_RESET_ENTRY, WATCH_RESET);
+    cpu_break_at(watch, ROM_MONITOR_ENTRY, WATCH_MONITOR);
+    cpu_break_at(watch, ROM_MONITOR_WARM_ENTRY, WATCH_MONITOR);
 }
 
 // The boot proper, up to the start or a failure.
 BootOutcome run_boot_phases(Machine& m, const BootDiskFacts& facts, uint64_t limit, BootReport& report) {
-    std::vector<uint8_t> watch(ADDRESS_SPACE, 0);
-    watch[ROM_BOOT_TRACK_ENTRY] |= WATCH_BOOT_TRACK;
-    if (facts.loader) watch[facts.final_jump_address] |= WATCH_FINAL_JUMP;
-    if (facts.loader && facts.has_error_stop) watch[facts.error_stop_address] |= WATCH_ERROR_STOP;
-    watch[facts.start_address] |= WATCH_START;
+    const auto table = empty_watch();
+    WatchTable& watch = *table;
+    cpu_break_at(watch, ROM_BOOT_TRACK_ENTRY, WATCH_BOOT_TRACK);
+    if (facts.loader) cpu_break_at(watch, facts.final_jump_address, WATCH_FINAL_JUMP);
+    if (facts.loader && facts.has_error_stop) cpu_break_at(watch, facts.error_stop_address, WATCH_ERROR_STOP);
+    cpu_break_at(watch, facts.start_address, WATCH_START);
     watch_rom_entries(watch, report.settings);
 
     Cpu6502& cpu = m.cpu;
@@ -99,7 +101,7 @@ BootOutcome run_boot_phases(Machine& m, const BootDiskFacts& facts, uint64_t lim
         if (!run_to_watch(m, watch, limit)) {
             return cpu.stopped ? BootOutcome::undocumented_opcode : outcome_at_limit(m);
         }
-        const uint8_t flags = watch[cpu.pc];
+        const uint8_t flags = watch.at[cpu.pc];
         if (flags & WATCH_MONITOR) return BootOutcome::monitor_entry;
         if (flags & WATCH_RESET) return BootOutcome::read_failure;
         if ((flags & WATCH_ERROR_STOP) && phase == Phase::boot_track) return BootOutcome::read_error;
@@ -155,7 +157,7 @@ bool check_until(Machine& m, BootReport& report) {
 
 // run_to_watch in steps of UNTIL_CHECK_MS, looking at the screen after each;
 // it stops early when every --until text is there.
-bool run_watching_screen(Machine& m, const std::vector<uint8_t>& watch, uint64_t limit, BootReport& report) {
+bool run_watching_screen(Machine& m, const WatchTable& watch, uint64_t limit, BootReport& report) {
     const uint64_t step = std::max<uint64_t>(cycles_for(UNTIL_CHECK_MS / MILLISECONDS_PER_SECOND, report.settings.cpu_hz), 1);
     m.video_written = true;  // the screen as the program found it counts too
     for (;;) {
@@ -174,14 +176,15 @@ void run_on(Machine& m, BootReport& report) {
     const uint64_t start = m.cpu.cycles;
     const uint64_t run_cycles = cycles_for(report.settings.run_ms / MILLISECONDS_PER_SECOND, report.settings.cpu_hz);
     const uint64_t limit = run_cycles > UINT64_MAX - start ? UINT64_MAX : start + run_cycles;
-    std::vector<uint8_t> watch(ADDRESS_SPACE, 0);
+    const auto table = empty_watch();
+    WatchTable& watch = *table;
     watch_rom_entries(watch, report.settings);
     report.run_on = RunOnOutcome::ran;
     // The start address itself may be watched (a program at $FE00 is odd but possible): take one step first.
     if (cpu_step(m.cpu, m) == 0) {
         report.run_on = RunOnOutcome::undocumented_opcode;
     } else if (run_watching_screen(m, watch, limit, report)) {
-        report.run_on = (watch[m.cpu.pc] & WATCH_MONITOR) ? RunOnOutcome::monitor_entry : RunOnOutcome::reset;
+        report.run_on = (watch.at[m.cpu.pc] & WATCH_MONITOR) ? RunOnOutcome::monitor_entry : RunOnOutcome::reset;
     } else if (m.cpu.stopped) {
         report.run_on = RunOnOutcome::undocumented_opcode;
     }
