@@ -24,9 +24,13 @@ bool drive_set_control(Drive& drive, uint8_t lines) {
 }
 
 uint8_t drive_status_lines(const Drive& drive, uint64_t bit_time) {
+    return drive_status_at(drive, bit_time % drive.revolution_bits);
+}
+
+uint8_t drive_status_at(const Drive& drive, uint64_t revolution_position) {
     uint8_t lines = static_cast<uint8_t>(IDLE_STATUS & ~DRIVE_NOT_READY);
     if (drive.track == 0) lines = static_cast<uint8_t>(lines & ~DRIVE_NOT_TRACK_ZERO);
-    if (bit_time % drive.revolution_bits < drive.index_bits) lines = static_cast<uint8_t>(lines & ~DRIVE_NOT_INDEX);
+    if (revolution_position < drive.index_bits) lines = static_cast<uint8_t>(lines & ~DRIVE_NOT_INDEX);
     return lines;
 }
 

@@ -8,10 +8,39 @@
 
 namespace {
 
+// bits_sampled_by(m.clock, cycle) and bit_time_at(m.clock, cycle), from the
+// machine's running cursors: the same figures without a division per poll.
+uint64_t bits_sampled_now(Machine& m, uint64_t cycle) { return (scaled_cursor_at(m.sample_cursor, cycle) + 1) / 2; }
+uint64_t bit_time_now(Machine& m, uint64_t cycle) { return scaled_cursor_at(m.bit_cursor, cycle); }
+
+// bit_time % revolution_bits, kept as the start of the present revolution:
+// within a revolution or the next one a compare, further a division.
+uint64_t revolution_position(Machine& m, uint64_t bit_time) {
+    const uint64_t revolution = m.drive.revolution_bits;
+    if (bit_time < m.revolution_start || bit_time - m.revolution_start >= 2 * revolution) {
+        m.revolution_start = bit_time - bit_time % revolution;
+    } else if (bit_time - m.revolution_start >= revolution) {
+        m.revolution_start += revolution;
+    }
+    return bit_time - m.revolution_start;
+}
+
 // Brings the receiver up to the cycle: every bit whose middle has passed is
-// sampled from the line as it has been since the last look.
+// sampled from the line as it has been since the last look. Whatever changes
+// the line (the head, the track, the bits under the head) calls this first.
 void sync_receiver(Machine& m, uint64_t cycle) {
-    acia_receive(m.acia, drive_data_line(m.drive, *m.disk), bits_sampled_by(m.clock, cycle));
+    acia_receive(m.acia, drive_data_line(m.drive, *m.disk), bits_sampled_now(m, cycle));
+}
+
+// The same for a read of the ACIA's registers, which only need the receiver
+// brought up to date once a frame may have ended since the last time: most
+// of a program's polls of the status come between two frames' ends, and
+// their bits wait for the poll that sees a byte (acia_quiet_before).
+void sync_receiver_to_read(Machine& m, uint64_t cycle) {
+    const SerialLine line = drive_data_line(m.drive, *m.disk);
+    const uint64_t until = bits_sampled_now(m, cycle);
+    if (acia_quiet_before(m.acia, line, until)) return;
+    acia_receive(m.acia, line, until);
 }
 
 // The index pulses that began in (from, to]: one at each multiple of the revolution.
@@ -69,15 +98,15 @@ void map_memory(Machine& m, const MachineSettings& settings, const uint8_t* rom,
 
 uint8_t Machine::read_device(uint16_t address, uint64_t cycle) {
     if (in_pia(address)) {
-        const uint8_t inputs = drive_status_lines(drive, bit_time_at(clock, cycle));
+        const uint8_t inputs = drive_status_at(drive, revolution_position(*this, bit_time_now(*this, cycle)));
         return pia_read(pia, static_cast<uint16_t>(address - PIA_BASE), inputs);
     }
     if (address == ACIA_BASE + ACIA_CONTROL_STATUS) {
-        sync_receiver(*this, cycle);
+        sync_receiver_to_read(*this, cycle);
         return acia_status(acia);
     }
     if (address == ACIA_BASE + ACIA_DATA) {
-        sync_receiver(*this, cycle);
+        sync_receiver_to_read(*this, cycle);
         const uint8_t value = acia_read_data(acia);
         watch_disk_read(watch, value, acia.frames_lost);
         return value;
@@ -92,7 +121,7 @@ void Machine::write_upper(uint16_t address, uint8_t value, uint64_t cycle) {
         set_port_b(*this, cycle);
     } else if (address == ACIA_BASE + ACIA_CONTROL_STATUS) {
         sync_receiver(*this, cycle);
-        acia_write_control(acia, value, bits_sampled_by(clock, cycle));
+        acia_write_control(acia, value, bits_sampled_now(*this, cycle));
         watch_configure(watch, acia.frames_lost);
     } else if (address >= VIDEO_START && address <= video_end) {
         memory[address] = value;
@@ -126,6 +155,9 @@ void machine_power_on(Machine& m, const DiskSignal& disk, const MachineSettings&
     m.disk = &disk;
     m.clock.cpu_hz = settings.cpu_hz;
     m.clock.bit_rate = static_cast<uint64_t>(std::llround(disk.bit_rate));
+    m.bit_cursor = scaled_cursor(m.clock.bit_rate, m.clock.cpu_hz);
+    m.sample_cursor = scaled_cursor(2 * m.clock.bit_rate, m.clock.cpu_hz);
+    m.revolution_start = 0;
     m.drive = Drive{};
     m.drive.last_track = static_cast<int>(disk.tracks.size()) - 1;
     m.drive.track = std::clamp(settings.start_track, 0, m.drive.last_track);

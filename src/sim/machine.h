@@ -55,6 +55,13 @@ struct Machine {
     Drive drive;
     const DiskSignal* disk = nullptr;
     BitClock clock;
+    // The clock at the last device poll, kept as running quotients so that
+    // the next poll divides nothing (bit_clock.h's ScaledCursor); and the bit
+    // time the present revolution began at, so that the index pulse is a
+    // compare. Set up at power-on.
+    ScaledCursor bit_cursor;     // bit_time_at
+    ScaledCursor sample_cursor;  // bits_sampled_by: at twice the bit rate
+    uint64_t revolution_start = 0;
     BootWatch watch;
 
     // The machine's size, its keyboard and who types on it.
@@ -64,15 +71,16 @@ struct Machine {
     Typist typist;
     bool video_written = false;  // a store into video memory since the last look at the screen
 
-    // The CPU's bus (see cpu6502.h): each access comes with its cycle.
-    uint8_t read(uint16_t address, uint64_t cycle) {
+    // The CPU's bus (see cpu6502.h): each access comes with its cycle. The
+    // three are forced inline: they are the core's run loop's every access.
+    CPU6502_INLINE uint8_t read(uint16_t address, uint64_t cycle) {
         if ((address & DEVICE_WINDOW_MASK) != DEVICE_WINDOW && (address >> 8) != KEYBOARD_PAGE_HIGH) {
             return memory[address];
         }
         return read_device(address, cycle);
     }
 
-    void write(uint16_t address, uint8_t value, uint64_t cycle) {
+    CPU6502_INLINE void write(uint16_t address, uint8_t value, uint64_t cycle) {
         if (address <= ram_end) {
             memory[address] = value;
             if (watch.disk_byte_pending) watch_store(watch, address, value, true);
@@ -82,7 +90,7 @@ struct Machine {
     }
 
     // The stack page is RAM; a call's pushes are not the program keeping a byte.
-    void push(uint16_t address, uint8_t value, uint64_t) {
+    CPU6502_INLINE void push(uint16_t address, uint8_t value, uint64_t) {
         memory[address] = value;
         watch_push(watch);
     }
