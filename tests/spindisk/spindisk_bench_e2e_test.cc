@@ -238,7 +238,7 @@ TEST(SpindiskBenchE2E, ARomOfTheUsersOwn) {
     write_file(ours, Bytes(rom.begin(), rom.end()));
     const ProcessResult r = boot(disk.image, {"--rom", ours, "--keys", "OWN", "--until", "OWN"});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "Memory: 48 KB RAM, the user's 2 KB ROM\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Memory: 48 KB RAM, ROM '" + ours + "' at $F800-$FFFF\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "Keys: typed 3 of 3, \"OWN\", ")) << r.out;
 
     // A tiny ROM that never boots: the boot fails, and the screen shows
@@ -256,8 +256,6 @@ TEST(SpindiskBenchE2E, ARomOfTheUsersOwn) {
 TEST(SpindiskBenchE2E, BadUsageAndBadFiles) {
     Disk disk;
     make_disk(disk, echo_program(true, C1P_WINDOW));
-    Disk eight;
-    make_disk(eight, echo_program(false, WIDE_SCREEN), {"-8", "-l0300"});
     const std::string odd_rom = disk.dir.file("odd.rom");
     write_file(odd_rom, Bytes(3000, 0));
     const std::string bad_keys = disk.dir.file("bad.txt");
@@ -268,9 +266,11 @@ TEST(SpindiskBenchE2E, BadUsageAndBadFiles) {
         int status;
         std::string err;
     } cases[] = {
-        {{disk.image, "--machine", "c2"}, 2, "spindisk: --machine wants c1p, c1p-2mhz, c4p or c3, not 'c2'\n" + try_help},
-        {{eight.image, "--machine", "c1p"}, 2,
-         "spindisk: --machine c1p takes 5.25-inch disks, and '" + eight.image + "' is 8-inch\n" + try_help},
+        {{disk.image, "--machine", "c2"}, 2, "spindisk: --machine wants c1p, c1p-2mhz, c4p, c3, 400, c2-serial or c3-serial, not 'c2'\n" + try_help},
+        {{disk.image, "--machine", "c3"}, 2,
+         "spindisk: --machine c3 takes 8-inch disks, and '" + disk.image + "' is 5.25-inch\n" + try_help},
+        {{disk.image, "--machine", "c3-serial"}, 2,
+         "spindisk: --machine c3-serial takes 8-inch disks, and '" + disk.image + "' is 5.25-inch\n" + try_help},
         {{disk.image, "--ram", "0"}, 2, "spindisk: --ram wants a whole number of KB from 1 to 48, not '0'\n" + try_help},
         {{disk.image, "--ram", "49"}, 2, "spindisk: --ram wants a whole number of KB from 1 to 48, not '49'\n" + try_help},
         {{disk.image, "--keys", "A~"}, 2, "spindisk: --keys: '~' at character 2 cannot be typed on the keyboard\n" + try_help},
@@ -285,7 +285,8 @@ TEST(SpindiskBenchE2E, BadUsageAndBadFiles) {
         {{disk.image, "--until", ""}, 2,
          "spindisk: --until wants printable ASCII text that can appear on the screen, not ''\n" + try_help},
         {{disk.image, "--run-ms", "600001"}, 2, "spindisk: --run-ms wants a number from 0 to 600000, not '600001'\n" + try_help},
-        {{disk.image, "--rom", odd_rom}, 1, "spindisk: '" + odd_rom + "' is 3000 bytes; a ROM is 1024, 2048 or 4096 bytes\n"},
+        {{disk.image, "--rom", odd_rom}, 2,
+         "spindisk: '" + odd_rom + "' is 3000 bytes; a ROM is whole pages of 256 bytes, from 256 to 16384\n" + try_help},
         {{disk.image, "--keys-file", disk.dir.file("none.txt")}, 1,
          "spindisk: cannot open '" + disk.dir.file("none.txt") + "': no such file\n"},
     };
@@ -296,6 +297,136 @@ TEST(SpindiskBenchE2E, BadUsageAndBadFiles) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.err);
     }
+}
+
+// A ROM set that takes the route of the C1P's own: a "BASIC" ROM of 8 KB at
+// $A000 holding the screen routine at $BF2D, and a 2 KB monitor at the top
+// (our boot ROM with a prompt in front) that prints "D/C/W/M ?" through it,
+// waits for D and then boots the disk.
+constexpr uint16_t BASIC_START = 0xA000;
+constexpr uint16_t BASIC_PRINT = 0xBF2D;
+constexpr uint16_t PROMPT_ENTRY = 0xF800;
+constexpr uint16_t PROMPT_TEXT = 0xF840;
+constexpr uint16_t MONITOR_START = 0xF800;
+
+Bytes basic_rom() {
+    Bytes rom(0x2000, 0xFF);
+    const Bytes print = {
+        0x86, 0xE2,        // BF2D PRINT STX $E2       ; keep X
+        0xA6, 0xE0,        // BF2F       LDX $E0       ; the cursor's column
+        0x9D, 0x45, 0xD1,  // BF31       STA $D145,X   ; row 6 of the C1P's window
+        0xE6, 0xE0,        // BF34       INC $E0
+        0xA6, 0xE2,        // BF36       LDX $E2
+        0x60,              // BF38       RTS
+    };
+    std::copy(print.begin(), print.end(), rom.begin() + (BASIC_PRINT - BASIC_START));
+    return rom;
+}
+
+Bytes prompting_monitor_rom() {
+    const BootRom boot = build_boot_rom();
+    Bytes rom(boot.begin(), boot.end());
+    const Bytes prompt = {
+        0xA2, 0xFF,        // F800 RESET LDX #$FF
+        0x9A,              // F802       TXS
+        0xA9, 0x00,        // F803       LDA #$00
+        0x85, 0xE0,        // F805       STA $E0       ; the cursor at column 0
+        0xA0, 0x00,        // F807       LDY #$00
+        0xB9, 0x40, 0xF8,  // F809 NEXT  LDA TEXT,Y
+        0xF0, 0x06,        // F80C       BEQ KEY
+        0x20, 0x2D, 0xBF,  // F80E       JSR PRINT     ; in the BASIC ROM
+        0xC8,              // F811       INY
+        0xD0, 0xF5,        // F812       BNE NEXT
+        0xA9, 0xF7,        // F814 KEY   LDA #$F7      ; row 3, active low
+        0x8D, 0x00, 0xDF,  // F816       STA $DF00
+        0xAD, 0x00, 0xDF,  // F819       LDA $DF00
+        0x29, 0x40,        // F81C       AND #$40      ; D, column 6: 0 while down
+        0xD0, 0xF4,        // F81E       BNE KEY
+        0x4C, 0x00, 0xFF,  // F820       JMP $FF00     ; the disk boot
+    };
+    std::copy(prompt.begin(), prompt.end(), rom.begin() + (PROMPT_ENTRY - MONITOR_START));
+    const std::string text = "D/C/W/M ?";
+    std::copy(text.begin(), text.end(), rom.begin() + (PROMPT_TEXT - MONITOR_START));
+    rom[PROMPT_TEXT - MONITOR_START + text.size()] = 0x00;
+    rom[0xFFFC - MONITOR_START] = PROMPT_ENTRY & 0xFF;  // the reset vector
+    rom[0xFFFD - MONITOR_START] = PROMPT_ENTRY >> 8;
+    return rom;
+}
+
+TEST(SpindiskBenchE2E, AMonitorThatPrintsThroughBasicThenBoots) {
+    Disk disk;
+    make_disk(disk, echo_program(true, C1P_WINDOW));
+    const std::string basic = disk.dir.file("basic.rom");
+    const std::string monitor = disk.dir.file("monitor.rom");
+    write_file(basic, basic_rom());
+    write_file(monitor, prompting_monitor_rom());
+
+    // D answers the prompt; the program the disk boots then echoes OK.
+    const ProcessResult r = boot(disk.image, {"--rom", basic + "@A000", "--rom", monitor, "--keys", "DOK", "--until",
+                                              "D/C/W/M ?", "--until", "OK", "--screen"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("Started at $0300 after ", 0), 0u) << r.out;
+    EXPECT_TRUE(contains(r.out, "Memory: 40 KB RAM, ROM '" + basic + "' at $A000-$BFFF, ROM '" + monitor +
+                                    "' at $F800-$FFFF\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Keys: typed 3 of 3, \"DOK\", the first at 0.00 s\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "|OK" + std::string(22, ' ') + "|\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "|D/C/W/M ?" + std::string(15, ' ') + "|\n")) << r.out;
+
+    // The JSON names each ROM with its first and last address.
+    const ProcessResult json = boot(disk.image, {"--rom", basic + "@A000", "--rom", monitor, "--keys", "D", "--json"});
+    EXPECT_EQ(json.status, 0) << json.out;
+    EXPECT_TRUE(contains(json.out, "\"ram_kb\":40,\"own_rom\":true,\"roms\":[{\"file\":\"" + basic +
+                                       "\",\"start\":40960,\"end\":49151},{\"file\":\"" + monitor +
+                                       "\",\"start\":63488,\"end\":65535}]")) << json.out;
+
+    // Without the BASIC ROM (and no RAM there either) the monitor's call
+    // finds the empty bus, $FF.
+    const ProcessResult alone = boot(disk.image, {"--rom", monitor, "--ram", "40", "--keys", "D", "--max-seconds", "1"});
+    EXPECT_EQ(alone.status, 1);
+    EXPECT_EQ(alone.out.rfind("Boot failed: undocumented opcode $FF at $BF2D", 0), 0u) << alone.out;
+}
+
+TEST(SpindiskBenchE2E, RomSetsThatDoNotFit) {
+    Disk disk;
+    make_disk(disk, echo_program(true, C1P_WINDOW));
+    const std::string basic = disk.dir.file("basic.rom");
+    const std::string monitor = disk.dir.file("monitor.rom");
+    const std::string small = disk.dir.file("small.rom");
+    const std::string huge = disk.dir.file("huge.rom");
+    write_file(basic, basic_rom());
+    write_file(monitor, prompting_monitor_rom());
+    write_file(small, Bytes(1024, 0xEA));
+    write_file(huge, Bytes(20000, 0xEA));
+    const std::string try_help = "Try 'spindisk boot --help'.\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--rom", monitor, "--rom", small}, "'" + monitor + "' at $F800-$FFFF and '" + small + "' at $FC00-$FFFF overlap"},
+        {{"--rom", small + "@FF00"}, "'" + small + "' is 1024 bytes from $FF00 and runs past $FFFF"},
+        {{"--rom", basic + "@B000"},
+         "'" + basic + "' at $B000-$CFFF covers the disk controller, video and keyboard at $C000-$DFFF"},
+        {{"--rom", small + "@D000"},
+         "'" + small + "' at $D000-$D3FF covers the disk controller, video and keyboard at $C000-$DFFF"},
+        {{"--rom", small + "@0000"}, "'" + small + "' at $0000-$03FF leaves less than 1 KB of RAM below it"},
+        {{"--rom", huge}, "'" + huge + "' is more than 16384 bytes, the largest ROM"},
+        {{"--rom", basic + "@A000", "--rom", monitor, "--ram", "41"},
+         "--ram 41 runs into the ROM '" + basic + "' at $A000-$BFFF: RAM ends below the lowest ROM, at most 40 KB"},
+        {{"--rom", basic + "@Z000"},
+         "--rom wants FILE or FILE@ADDR with one to four hex digits ($A000, 0xA000, A000), not '" + basic + "@Z000'"},
+        {{"--rom", "@A000"}, "--rom wants FILE or FILE@ADDR with one to four hex digits ($A000, 0xA000, A000), not '@A000'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        const ProcessResult r = boot(disk.image, c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "spindisk: " + c.err + "\n" + try_help);
+    }
+    // 40 KB is what fits, and what a set with BASIC gets without --ram.
+    const ProcessResult fits = boot(disk.image, {"--rom", basic + "@A000", "--rom", monitor, "--ram", "40", "--keys", "D"});
+    EXPECT_EQ(fits.status, 0) << fits.out;
 }
 
 }  // namespace
