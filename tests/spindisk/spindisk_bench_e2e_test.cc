@@ -135,6 +135,125 @@ TEST(SpindiskBenchE2E, TypedKeysAppearOnEachMachine) {
     }
 }
 
+// The 400 board's ASCII keyboard: waits for the strobe (bit 7 of $DF01) to
+// go low and high again, then writes the code at the next place of the
+// 440B's screen.
+Bytes ascii_echo_program() {
+    return {
+        0xA2, 0x00,        // 0300       LDX #$00
+        0xAD, 0x01, 0xDF,  // 0302 WAIT  LDA $DF01
+        0x30, 0xFB,        // 0305       BMI WAIT      ; until a key's strobe goes low
+        0xAD, 0x01, 0xDF,  // 0307 END   LDA $DF01
+        0x10, 0xFB,        // 030A       BPL END       ; and high again
+        0x29, 0x7F,        // 030C       AND #$7F
+        0x9D, 0x00, 0xD0,  // 030E       STA $D000,X
+        0xE8,              // 0311       INX
+        0x4C, 0x02, 0x03,  // 0312       JMP WAIT
+    };
+}
+
+// A serial console: sets the ACIA at $FC00 to divide by 16 (1200 bit/s
+// from its 19200 Hz clock), 8 data bits and two stop bits, prints READY
+// and a line end, then sends back each byte it receives.
+Bytes serial_echo_program() {
+    Bytes program = {
+        0xA9, 0x03,        // 0300       LDA #$03
+        0x8D, 0x00, 0xFC,  // 0302       STA $FC00     ; master reset
+        0xA9, 0x11,        // 0305       LDA #$11      ; divide by 16, 8 bits, 2 stop bits
+        0x8D, 0x00, 0xFC,  // 0307       STA $FC00
+        0xA2, 0x00,        // 030A       LDX #$00
+        0xBD, 0x33, 0x03,  // 030C TEXT  LDA READY,X
+        0xF0, 0x06,        // 030F       BEQ ECHO
+        0x20, 0x26, 0x03,  // 0311       JSR PUT
+        0xE8,              // 0314       INX
+        0xD0, 0xF5,        // 0315       BNE TEXT
+        0xAD, 0x00, 0xFC,  // 0317 ECHO  LDA $FC00
+        0x4A,              // 031A       LSR A         ; byte received -> carry
+        0x90, 0xFA,        // 031B       BCC ECHO
+        0xAD, 0x01, 0xFC,  // 031D       LDA $FC01
+        0x20, 0x26, 0x03,  // 0320       JSR PUT
+        0x4C, 0x17, 0x03,  // 0323       JMP ECHO
+        0x48,              // 0326 PUT   PHA
+        0xAD, 0x00, 0xFC,  // 0327 FREE  LDA $FC00
+        0x29, 0x02,        // 032A       AND #$02      ; transmit register empty
+        0xF0, 0xF9,        // 032C       BEQ FREE
+        0x68,              // 032E       PLA
+        0x8D, 0x01, 0xFC,  // 032F       STA $FC01
+        0x60,              // 0332       RTS
+    };
+    for (char c : std::string("READY\r\n")) program.push_back(static_cast<uint8_t>(c));  // 0333 READY
+    program.push_back(0x00);
+    return program;
+}
+
+// Each machine boots a disk of each size its drive takes, and a program of
+// ours for its kind of keyboard reads back what is typed.
+TEST(SpindiskBenchE2E, EveryMachineWithEachDriveItTakes) {
+    enum class Kind { matrix_low, matrix_high, ascii, serial };
+    struct Case {
+        const char* machine;
+        const char* disk;
+        Kind kind;
+        const char* keys;
+        const char* shown;  // the text typed, as the screen shows it
+    } cases[] = {
+        {"c1p", "5", Kind::matrix_low, "Hi, 42!\\r", "HI, 421."},
+        {"c1p", "8", Kind::matrix_low, "Hi, 42!\\r", "HI, 421."},
+        {"c1p-2mhz", "8", Kind::matrix_low, "Hi, 42!\\r", "HI, 421."},
+        {"c4p", "5", Kind::matrix_high, "Hi, 42!\\r", "HI, 421."},
+        {"c4p", "8", Kind::matrix_high, "Hi, 42!\\r", "HI, 421."},
+        {"c3", "8", Kind::matrix_high, "Hi, 42!\\r", "HI, 421."},
+        // Codes, not keys: lower case and '!' come through as typed.
+        {"400", "5", Kind::ascii, "Hi, 42!~\\r", "Hi, 42!~."},
+        {"400", "8", Kind::ascii, "Hi, 42!~\\r", "Hi, 42!~."},
+        {"c2-serial", "5", Kind::serial, "Hi, 42!~", "Hi, 42!~"},
+        {"c2-serial", "8", Kind::serial, "Hi, 42!~", "Hi, 42!~"},
+        {"c3-serial", "8", Kind::serial, "Hi, 42!~", "Hi, 42!~"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.machine) + " with a " + c.disk + "-inch disk");
+        const Bytes program = c.kind == Kind::matrix_low    ? echo_program(true, C1P_WINDOW)
+                              : c.kind == Kind::matrix_high ? echo_program(false, WIDE_SCREEN)
+                              : c.kind == Kind::ascii       ? ascii_echo_program()
+                                                            : serial_echo_program();
+        Disk disk;
+        const std::string path = disk.dir.file("prog.bin");
+        disk.image = disk.dir.file("prog.65d");
+        write_file(path, program);
+        // The fast loader: the standard one needs 1.19 MHz for 8-inch disks.
+        const ProcessResult made = run_process({spindisk_binary(), "make", path, "-o", disk.image, "--load", "0300",
+                                                "--disk", c.disk, "--loader", "fast", "-q"});
+        ASSERT_EQ(made.status, 0) << made.err;
+        const ProcessResult r = boot(disk.image, {"--machine", c.machine, "--keys", c.keys, "--until", c.shown, "--screen"});
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out.rfind("Started at $0300 after ", 0), 0u) << r.out;
+        EXPECT_TRUE(contains(r.out, "Machine: " + std::string(c.machine) + ", CPU ")) << r.out;
+        EXPECT_TRUE(contains(r.out, "Until: \"" + std::string(c.shown) + "\" appeared after ")) << r.out;
+        if (c.kind == Kind::serial) {
+            const std::string blank = "|" + std::string(80, ' ') + "|\n";
+            EXPECT_TRUE(contains(r.out, "Screen, the terminal's 80 x 24:\n+" + std::string(80, '-') + "+\n|READY" +
+                                            std::string(75, ' ') + "|\n|" + c.shown + std::string(72, ' ') +
+                                            "|\n" + blank)) << r.out;
+        } else {
+            EXPECT_TRUE(contains(r.out, "|" + std::string(c.shown))) << r.out;
+        }
+    }
+}
+
+// A real system on the C1P: CP/M-65 for the 600 board boots, takes DIR and
+// lists its files (the window starts at column 5, so the listing's middle).
+TEST(SpindiskBenchE2E, CpmForThe600BoardOnTheC1p) {
+    const std::string disk = std::string(SPIN_SOURCE_DIR) + "/tests/fixtures/cpm65/osi600mf.os5";
+    const ProcessResult r = boot(disk, {"--machine", "c1p", "--keys", "DIR\\r", "--until", "COM : STAT", "--screen=all"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(contains(r.out, "|CP/M-65 for the Ohio Scientific |\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "|A>DIR" + std::string(27, ' ') + "|\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "|A: DINFO    COM : DUMP     COM  |\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "|A: LS       COM : STAT")) << r.out;
+}
+
 TEST(SpindiskBenchE2E, ATextThatNeverAppearsFails) {
     Disk disk;
     make_disk(disk, echo_program(true, C1P_WINDOW));
