@@ -141,8 +141,8 @@ void note_stores_above_ram(BootReport& report, const Machine& m) {
 bool check_until(Machine& m, BootReport& report) {
     if (report.until.empty()) return false;
     machine_console_catch_up(m);
-    if (m.video_written || m.terminal.written) {
-        m.video_written = m.terminal.written = false;
+    if (m.video_written || m.console.terminal.written) {
+        m.video_written = m.console.terminal.written = false;
         const std::vector<std::string> rows = machine_screen_rows(m, report.settings.bench.machine, false);
         for (UntilResult& until : report.until) {
             if (until.appeared || !screen_shows(rows, until.text)) continue;
@@ -157,7 +157,7 @@ bool check_until(Machine& m, BootReport& report) {
 // it stops early when every --until text is there.
 bool run_watching_screen(Machine& m, const std::vector<uint8_t>& watch, uint64_t limit, BootReport& report) {
     const uint64_t step = std::max<uint64_t>(cycles_for(UNTIL_CHECK_MS / MILLISECONDS_PER_SECOND, report.settings.cpu_hz), 1);
-    m.video_written = m.terminal.written = true;  // the screen as the program found it counts too
+    m.video_written = m.console.terminal.written = true;  // the screen as the program found it counts too
     for (;;) {
         if (check_until(m, report)) {
             report.until_met = true;
@@ -192,7 +192,7 @@ void run_on(Machine& m, BootReport& report) {
 }  // namespace
 
 std::vector<std::string> machine_screen_rows(const Machine& m, const MachineProfile& profile, bool whole) {
-    if (m.serial_console) return terminal_rows(m.terminal);
+    if (m.serial_console) return terminal_rows(m.console.terminal);
     const std::vector<uint8_t> video(m.memory.begin() + VIDEO_START, m.memory.begin() + m.video_end + 1);
     return screen_rows(video, profile.video, whole);
 }
@@ -250,7 +250,7 @@ BootReport run_boot(const DiskSignal& disk, const BootDiskFacts& facts, const Bo
     }
     report.video.assign(m.memory.begin() + VIDEO_START, m.memory.begin() + m.video_end + 1);
     machine_console_catch_up(m);
-    if (m.serial_console) report.terminal = terminal_rows(m.terminal);
+    if (m.serial_console) report.terminal = terminal_rows(m.console.terminal);
     report.key_cycles = m.typist.pressed_cycles;
     return report;
 }

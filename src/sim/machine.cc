@@ -57,51 +57,6 @@ void write_keyboard(Machine& m, uint8_t value, uint64_t cycle) {
     keyboard_write(m.keyboard, value);
 }
 
-uint64_t console_tick(const Machine& m, uint64_t cycle) { return bit_time_at(m.console_clock, cycle); }
-
-// The console's transmitter: a byte that waited behind another reaches the
-// terminal when it goes down the line.
-void console_transmit(Machine& m, uint64_t cycle) {
-    uint8_t byte = 0;
-    if (acia_transmit_next(m.console, console_tick(m, cycle), byte)) terminal_receive(m.terminal, byte);
-}
-
-// The console's receiver: the user at the terminal types while the program
-// listens (the ACIA out of reset), and a key's frame is in the data
-// register once its stop bit has been sampled, at the rate the program set.
-void console_receive(Machine& m, uint64_t cycle) {
-    if (acia_in_reset(m.console)) return;
-    typist_at_keyboard(m.typist, m.keyboard, cycle);
-    Keyboard& keys = m.keyboard;
-    if (!keys.serial_pending) return;
-    const uint64_t arrival = console_tick(m, keys.serial_sent_cycle) + acia_receive_ticks(m.console);
-    if (console_tick(m, cycle) < arrival) return;
-    acia_take_byte(m.console, keys.serial_code);
-    keys.serial_pending = false;
-}
-
-uint8_t read_console(Machine& m, uint16_t address, uint64_t cycle) {
-    if (address == CONSOLE_ACIA_BASE + ACIA_CONTROL_STATUS) {
-        console_transmit(m, cycle);
-        console_receive(m, cycle);
-        return acia_status(m.console);
-    }
-    if (address == CONSOLE_ACIA_BASE + ACIA_DATA) {
-        console_receive(m, cycle);
-        return acia_read_data(m.console);
-    }
-    return m.memory[address];
-}
-
-void write_console(Machine& m, uint16_t address, uint8_t value, uint64_t cycle) {
-    console_transmit(m, cycle);
-    if (address == CONSOLE_ACIA_BASE + ACIA_CONTROL_STATUS) {
-        acia_write_control(m.console, value, console_tick(m, cycle));
-    } else if (address == CONSOLE_ACIA_BASE + ACIA_DATA) {
-        if (acia_write_data(m.console, value, console_tick(m, cycle))) terminal_receive(m.terminal, value);
-    }
-}
-
 // RAM from $0000 to ram_end (below the lowest ROM) and video RAM from
 // VIDEO_START, cleared; each ROM at its place; $FF elsewhere.
 void map_memory(Machine& m, const MachineSettings& settings, const std::vector<RomImage>& roms) {
@@ -142,7 +97,9 @@ uint8_t Machine::read_device(uint16_t address, uint64_t cycle) {
         return value;
     }
     if ((address >> 8) == KEYBOARD_PAGE_HIGH) return read_keyboard(*this, address, cycle);
-    if ((address >> 8) == CONSOLE_PAGE_HIGH) return read_console(*this, address, cycle);
+    if ((address >> 8) == CONSOLE_PAGE_HIGH) {
+        return serial_console_read(console, typist, keyboard, address, cycle, memory[address]);
+    }
     return memory[address];  // the rest of a device's page: the empty bus
 }
 
@@ -160,7 +117,7 @@ void Machine::write_upper(uint16_t address, uint8_t value, uint64_t cycle) {
     } else if ((address >> 8) == KEYBOARD_PAGE_HIGH && device_page[KEYBOARD_PAGE_HIGH]) {
         write_keyboard(*this, value, cycle);
     } else if ((address >> 8) == CONSOLE_PAGE_HIGH && serial_console) {
-        write_console(*this, address, value, cycle);
+        serial_console_write(console, address, value, cycle);
     }
     // The ACIA's transmit register and everything else take nothing. Read
     // back, a device register is something else again; elsewhere the byte
@@ -189,9 +146,7 @@ void machine_power_on(Machine& m, const DiskSignal& disk, const MachineSettings&
     map_memory(m, settings, roms);
     m.keyboard = keyboard_power_on(settings.keyboard, settings.shift_lock_down);
     m.serial_console = settings.keyboard == KeyboardKind::serial;
-    m.console = Acia6850{};
-    m.console_clock = BitClock{settings.cpu_hz, CONSOLE_ACIA_CLOCK_HZ};
-    m.terminal = terminal_power_on();
+    m.console = serial_console_power_on(settings.cpu_hz);
     m.typist = Typist{};
     m.typist.shift_lock_down = settings.shift_lock_down;
     m.pia = Pia6821{};
@@ -210,7 +165,7 @@ void machine_power_on(Machine& m, const DiskSignal& disk, const MachineSettings&
 }
 
 void machine_console_catch_up(Machine& m) {
-    if (m.serial_console) console_transmit(m, m.cpu.cycles);
+    if (m.serial_console) serial_console_catch_up(m.console, m.cpu.cycles);
 }
 
 void machine_finish_visits(Machine& m) {

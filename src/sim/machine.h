@@ -16,7 +16,7 @@
 #include "sim/keyboard.h"
 #include "sim/pia6821.h"
 #include "sim/rom_set.h"
-#include "sim/terminal.h"
+#include "sim/serial_console.h"
 #include "sim/typing.h"
 
 //   $0000-$BFFF RAM             $C000-$C003 PIA      $C010-$C011 ACIA
@@ -37,10 +37,6 @@ constexpr size_t VIDEO_SIZE = VIDEO_END - VIDEO_START + 1;
 constexpr uint8_t VIDEO_BLANK = 0x20;  // the screen starts cleared
 // Nothing drives the data bus at an empty address, and it reads high.
 constexpr uint8_t UNMAPPED_READ = 0xFF;
-// A serial machine's console: a second 6850, its registers in the order of
-// the controller's (control and status, then data).
-constexpr uint16_t CONSOLE_ACIA_BASE = 0xFC00;
-constexpr uint8_t CONSOLE_PAGE_HIGH = CONSOLE_ACIA_BASE >> 8;
 
 struct MachineSettings {
     uint64_t cpu_hz = 0;     // > 0
@@ -75,12 +71,9 @@ struct Machine {
     Keyboard keyboard;
     Typist typist;
     bool video_written = false;  // a store into video memory since the last look at the screen
-    // A serial machine's console: its ACIA, clocked apart from the CPU,
-    // and the terminal on it.
+    // A serial machine's console and the terminal on it.
     bool serial_console = false;
-    Acia6850 console;
-    BitClock console_clock;
-    Terminal terminal;
+    SerialConsole console;
 
     // The CPU's bus (see cpu6502.h): each access comes with its cycle.
     uint8_t read(uint16_t address, uint64_t cycle) {

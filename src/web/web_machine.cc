@@ -230,7 +230,7 @@ const uint8_t* web_machine_screen_pixels(WebMachine* machine) {
     Machine& m = machine->live.machine;
     if (m.serial_console) {
         machine_console_catch_up(m);
-        draw_screen(m.terminal.cells.data(), TERMINAL_COLUMNS, TERMINAL_COLUMNS, TERMINAL_ROWS, machine->pixels);
+        draw_screen(m.console.terminal.cells.data(), TERMINAL_COLUMNS, TERMINAL_COLUMNS, TERMINAL_ROWS, machine->pixels);
     } else {
         const VideoLayout& layout = machine->profile.video;
         draw_screen(&m.memory[layout.window_start], layout.columns, layout.window_columns, layout.window_rows,

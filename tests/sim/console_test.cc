@@ -110,9 +110,9 @@ TEST(SerialConsole, WhatTheProgramSendsReachesTheTerminal) {
     EXPECT_EQ(m->read(STATUS, 1010) & ACIA_STATUS_TRANSMIT_EMPTY, ACIA_STATUS_TRANSMIT_EMPTY);
     m->write(DATA, 'I', 1020);  // waits behind it
     EXPECT_EQ(m->read(STATUS, 1030) & ACIA_STATUS_TRANSMIT_EMPTY, 0);
-    EXPECT_EQ(terminal_rows(m->terminal)[0].substr(0, 3), "H  ");
+    EXPECT_EQ(terminal_rows(m->console.terminal)[0].substr(0, 3), "H  ");
     EXPECT_EQ(m->read(STATUS, 1000 + frame + 200) & ACIA_STATUS_TRANSMIT_EMPTY, ACIA_STATUS_TRANSMIT_EMPTY);
-    EXPECT_EQ(terminal_rows(m->terminal)[0].substr(0, 3), "HI ");
+    EXPECT_EQ(terminal_rows(m->console.terminal)[0].substr(0, 3), "HI ");
     // No video and no keyboard on a serial machine.
     m->write(0xD000, 0x41, 2000);
     EXPECT_EQ(m->read(0xD000, 2000), 0xFF);
