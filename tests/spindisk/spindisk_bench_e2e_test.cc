@@ -393,6 +393,9 @@ TEST(SpindiskBenchE2E, BadUsageAndBadFiles) {
         {{disk.image, "--ram", "0"}, 2, "spindisk: --ram wants a whole number of KB from 1 to 48, not '0'\n" + try_help},
         {{disk.image, "--ram", "49"}, 2, "spindisk: --ram wants a whole number of KB from 1 to 48, not '49'\n" + try_help},
         {{disk.image, "--keys", "A~"}, 2, "spindisk: --keys: '~' at character 2 cannot be typed on the keyboard\n" + try_help},
+        // A keyboard that sends codes types any ASCII character, and no more.
+        {{disk.image, "--machine", "400", "--keys", "~\xC3\xA9"}, 2,
+         "spindisk: --keys: byte $C3 at character 2 cannot be typed on the keyboard\n" + try_help},
         {{disk.image, "--keys", "A\\t"}, 2,
          "spindisk: --keys: unknown escape at character 2 (\\r is Return, \\e Escape, \\\\ a backslash)\n" + try_help},
         {{disk.image, "--keys", "A", "--keys-file", bad_keys}, 2, "spindisk: give --keys or --keys-file, not both\n" + try_help},
