@@ -201,7 +201,7 @@ bool check_until_texts(BenchOptions& bench, std::string& error) {
 bool sends_codes(const BenchOptions& bench) { return bench.machine && !keyboard_is_matrix(bench.machine->keyboard); }
 
 // Each --rom FILE[@ADDR]: the file, and where it starts when ADDR is given.
-// The last '@' splits, so a file name may hold one.
+// The last '@' splits, so a file name may hold one when an ADDR follows.
 bool parse_rom_options(const std::vector<std::string>& values, BenchOptions& bench, std::string& error) {
     for (const std::string& value : values) {
         BenchOptions::RomOption rom;
@@ -342,8 +342,6 @@ bool boot_settings(const BootOptions& options, const DiskSignal& signal, BootSet
 
 enum class BenchInputStatus { ok, failed, bad_usage };
 
-// The ROM and the keys to type, from the command line and the files it
-// names: a file that cannot be read fails, a key that cannot be typed is bad usage.
 // The ROM files, each placed where its option says; a file that cannot be
 // read fails, a ROM that does not fit the map (or a --ram that runs into
 // one) is bad usage. Without --ram, the RAM is all there is below them.
@@ -381,6 +379,8 @@ BenchInputStatus load_roms(const BenchOptions& bench, TestBench& settings, std::
     return BenchInputStatus::ok;
 }
 
+// The ROMs and the keys to type, from the command line and the files it
+// names: a file that cannot be read fails, a key that cannot be typed is bad usage.
 BenchInputStatus load_bench_inputs(const BenchOptions& bench, TestBench& settings, std::string& error) {
     const BenchInputStatus roms = load_roms(bench, settings, error);
     if (roms != BenchInputStatus::ok) return roms;
