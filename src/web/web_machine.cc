@@ -10,6 +10,7 @@
 
 #include "disk/boot_disk_facts.h"
 #include "disk/boot_verdict.h"
+#include "disk/disk_file.h"
 #include "program/hex_text.h"
 #include "sim/live_machine.h"
 #include "sim/rom_set.h"
@@ -121,7 +122,7 @@ bool place_roms(const uint8_t* bytes, size_t size, const std::string& list, Test
         }
         RomImage rom;
         rom.name = line.substr(tab2 + 1);
-        rom.label = "'" + rom.name + "'";
+        rom.label = quoted_name(rom.name);
         rom.bytes.assign(bytes + used, bytes + used + rom_size);
         used += rom_size;
         const std::string address = line.substr(tab1 + 1, tab2 - tab1 - 1);
