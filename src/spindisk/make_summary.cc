@@ -7,6 +7,7 @@
 #include "base/utf8.h"
 #include "fileio/paths.h"
 #include "spindisk/disk_writing.h"
+#include "spindisk/json_writer.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::string label_text(const LabelFacts& label) {
 std::string tracks_text(const MakeResult& result) {
     const ImageFacts& facts = result.facts;
     if (facts.boot.mode != BootMode::loader) {
-        return "boot code on 0 (" + std::to_string(facts.boot.page_count) + " pages at $2200)";
+        return "boot code on 0 (" + count_text(facts.boot.page_count, "page") + " at $2200)";
     }
     const size_t data = facts.tracks.size();
     std::string text = std::string(facts.boot.loader == LoaderKind::fast ? "fast boot loader" : "boot loader") +
@@ -47,6 +48,12 @@ std::string verified_text(const MakeResult& result) {
     char text[96];
     std::snprintf(text, sizeof text, "starts after %.2f s at %llu Hz", report_seconds(result.boot, result.boot.end_cycle),
                   static_cast<unsigned long long>(result.boot.settings.cpu_hz));
+    return text;
+}
+
+std::string seconds_json(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", seconds);
     return text;
 }
 
@@ -71,6 +78,42 @@ std::string make_summary(const MakeResult& result, const std::string& output_nam
     text += "label: " + label_text(result.facts.label) + "\n";
     text += "verified: " + verified_text(result) + "\n";
     return text;
+}
+
+std::string make_summary_json(const MakeResult& result, const std::string& output_name, DiskFileKind kind) {
+    const Program& program = result.program;
+    const size_t size = program.bytes.size();
+    std::vector<std::string> label;
+    for (const std::string& line : result.facts.label.lines) label.push_back(json_string(line));
+    std::vector<std::string> findings;
+    for (const MakeFinding& finding : result.findings) {
+        const char* level = finding.level == FindingLevel::note      ? "note"
+                            : finding.level == FindingLevel::warning ? "warning"
+                                                                     : "error";
+        findings.push_back(json_object({{"level", json_string(level)},
+                                        {"code", json_string(finding.code)},
+                                        {"message", json_string(finding.message)}}));
+    }
+    const bool raw = result.image_options.raw_boot;
+    return json_report({
+        {"output", output_name.empty() ? JSON_NULL : json_string(output_name)},
+        {"output_format", json_string(format_title(kind))},
+        {"disk", json_string(geometry_for(result.image_options.format).name)},
+        {"input_format", json_string(input_format_description(result.input_format))},
+        {"load_address", json_number(program.load_address)},
+        {"end_address", json_number(static_cast<uint16_t>(program.load_address + size - 1))},
+        {"size", json_number(size)},
+        {"pieces", json_number(program.pieces)},
+        {"start_address", json_number(raw ? program.load_address : result.start_address)},
+        {"boot", json_string(raw ? "raw" : "loader")},
+        {"loader", raw ? JSON_NULL : json_string(loader_info(result.image_options.loader).name)},
+        {"label", json_array(label)},
+        {"label_default", json_bool(result.facts.label.is_default)},
+        {"verified", json_bool(result.verified)},
+        {"boot_seconds", result.verified ? seconds_json(report_seconds(result.boot, result.boot.end_cycle)) : JSON_NULL},
+        {"cpu_hz", result.verified ? json_number(result.boot.settings.cpu_hz) : JSON_NULL},
+        {"findings", json_array(findings)},
+    });
 }
 
 namespace {

@@ -24,4 +24,9 @@ std::string default_output_name(const std::string& input_name, DiskFileKind kind
 
 // Lines for stdout: the output and its format, the disk, the program's range
 // and size, the tracks, the start, the label and the verification.
+// output_name is as it is to be shown ('x.65d', standard output).
 std::string make_summary(const MakeResult& result, const std::string& output_name, DiskFileKind kind);
+
+// The same as one JSON object (fields in the README); output_name "" for
+// standard output.
+std::string make_summary_json(const MakeResult& result, const std::string& output_name, DiskFileKind kind);

@@ -75,7 +75,7 @@ TEST(SpindiskConvert, RoundTripsGiveBackTheImage) {
         EXPECT_EQ(back.out, "wrote 'back.65d': .65d image, " + std::string(c.eight_inch ? "8-inch, 77" : "5.25-inch, 40") +
                                 " tracks, " + (c.eight_inch ? "295680" : "92160") + " bytes\nread from '" + c.out +
                                 "': " + source + "\n" + lost + " bytes of each track's " + c.slot +
-                                " could not be recovered and are zero\n");
+                                " were never recorded (the slot's empty padding) and are zero\n");
         EXPECT_EQ(read_file(run.dir.file("back.65d")), read_file(run.dir.file("disk.65d")));
 
         const ProcessResult listed = run.spindisk({"list", c.out});
@@ -178,7 +178,10 @@ TEST(SpindiskConvert, EveryCommandGivesTheReadersMessage) {
         write_file(run.dir.file("v3.hfe"), v3);
         const ProcessResult result = run.spindisk(args);
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.out, "");
+        // list --json keeps one object per image, the failure's too.
+        EXPECT_EQ(result.out, args[1] == "--json" ? "{\"json_version\":1,\"image\":\"v3.hfe\",\"error\":\"'v3.hfe': "
+                                                    "HFE version 3 is not supported\"}\n"
+                                                  : "");
         EXPECT_EQ(result.err, "spindisk: 'v3.hfe': HFE version 3 is not supported\n");
         EXPECT_EQ(run.dir.listing(), std::vector<std::string>{"v3.hfe"});
     }
