@@ -12,8 +12,8 @@
 #include "image/disk_image.h"
 #include "image/image_builder.h"
 #include "loader/boot_loader.h"
-#include "spindisk/json_writer.h"
-#include "spindisk/listing.h"
+#include "report/json_writer.h"
+#include "report/listing.h"
 #include "spindisk/output_writing.h"
 
 const char EXTRACT_USAGE[] =

@@ -8,7 +8,7 @@
 #include "spindisk/arguments.h"
 #include "spindisk/command.h"
 #include "spindisk/disk_writing.h"
-#include "spindisk/json_writer.h"
+#include "report/json_writer.h"
 #include "spindisk/output_writing.h"
 
 const char HFE_USAGE[] =

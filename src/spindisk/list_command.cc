@@ -3,8 +3,8 @@
 #include "spindisk/command.h"
 #include "disk/disk_file.h"
 #include "base/text.h"
-#include "spindisk/json_writer.h"
-#include "spindisk/listing.h"
+#include "report/json_writer.h"
+#include "report/listing.h"
 #include "spindisk/output_writing.h"
 
 const char LIST_USAGE[] =

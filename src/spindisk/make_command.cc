@@ -4,14 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "disk/finding_advice.h"
 #include "fileio/input_file.h"
+#include "make/make_disk.h"
+#include "make/output_format.h"
 #include "program/hex_text.h"
+#include "report/make_summary.h"
 #include "spindisk/arguments.h"
 #include "spindisk/command.h"
-#include "spindisk/disk_writing.h"
-#include "spindisk/make_disk.h"
-#include "spindisk/make_summary.h"
 #include "spindisk/output_writing.h"
 
 const char MAKE_USAGE[] =
@@ -174,17 +173,6 @@ bool read_input_bytes(const std::string& input, std::vector<uint8_t>& bytes, std
     return false;
 }
 
-// The boot verdict without its "Boot failed: " head, to go inside a sentence.
-std::string without_prefix(const std::string& verdict) {
-    static const std::string HEAD = "Boot failed: ";
-    return verdict.compare(0, HEAD.size(), HEAD) == 0 ? verdict.substr(HEAD.size()) : verdict;
-}
-
-std::string lowercase_first(std::string text) {
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
-    return text;
-}
-
 const char* level_prefix(FindingLevel level) {
     switch (level) {
         case FindingLevel::note: return "spindisk: note: ";
@@ -203,31 +191,14 @@ std::string findings_text(const MakeResult& result, bool quiet) {
     return text;
 }
 
-// A disk make would not write: the cause and the fix first (from the
-// findings where one explains it), what the check saw, the override last.
-CommandOutput refused_disk(const MakeResult& result) {
-    const std::string advice = finding_advice(result.facts);
-    if (result.refused_findings) {
-        return advice.empty() ? refusal("the disk would not boot or would not load the program intact",
-                                        "see the errors above", "--allow-errors writes it anyway")
-                              : refusal(advice, "", "--allow-errors writes it anyway");
-    }
-    const std::string boot = "the simulated boot failed (" + lowercase_first(without_prefix(result.error)) + ")";
-    const std::string override_text = "--no-verify writes it without booting it";
-    if (!advice.empty()) return refusal(advice, "", boot + "; " + override_text);
-    return refusal("the disk does not boot: " + lowercase_first(without_prefix(result.error)),
-                   "check the load and start addresses; 'spindisk boot' of a disk made with --no-verify shows "
-                   "each track as the loader read it",
-                   override_text);
-}
-
 CommandOutput refused(const MakeResult& result, bool quiet) {
     CommandOutput output;
     if (result.refused_findings || result.refused_boot) {
-        output = refused_disk(result);
+        const MakeRefusal words = make_refusal(result);
+        output = refusal(words.cause, words.fix, words.override_text);
     } else {
         output = result.status == MakeStatus::bad_usage ? usage_error(COMMAND_NAME, result.error)
-                                                        : command_error(result.error);
+                                                        : command_error(make_error_text(result));
     }
     output.err = findings_text(result, quiet) + output.err;
     return output;
