@@ -27,7 +27,11 @@ void web_result_free(WebResult* result);
 // the loader ("standard", "fast", as --loader; or "boot-track": the file
 // is the boot track's own code), allow errors, and the output format ("65d", "hfe", "osi"). The bytes are what spindisk make writes, empty when it refuses;
 // the JSON holds the findings, the summary, the image's listing and the
-// verification boot's report.
+// verification boot's report, with "check": {"machine","cpu_hz","seconds"}
+// saying what it booted on and when the program started. A refusal names
+// the page's field at fault under "field" ("load", "start", "label") when
+// one is, and says "refused_findings": true when error-level findings
+// refused it (allow errors writes it anyway).
 WebResult* web_make_disk(const uint8_t* input, size_t size, const char* input_name, const char* input_format,
                          const char* load, const char* start, int disk_inches, const char* label, const char* loader,
                          int allow_errors, const char* output_format);
@@ -38,7 +42,12 @@ WebResult* web_make_disk(const uint8_t* input, size_t size, const char* input_na
 WebResult* web_list_disk(const uint8_t* bytes, size_t size, const char* name);
 
 // The machines a user can pick (spindisk boot's --machine): JSON
-// {"ok":true,"machines":[{"name","summary","disk"}...]}.
+// {"ok":true,"one_mhz_hz":N,"machines":[{"name","summary","disk","inches",
+// "cpu_hz","default","columns","rows","shown_columns","shown_rows"}...]}:
+// the disks its drive takes (5 or 8 inches), its clock, whether it is the
+// one a disk of that size boots on unless the user picks, its video memory
+// and the part of it a monitor shows; one_mhz_hz is the clock of a 1 MHz
+// machine, which spindisk make's check gives a fast loader disk.
 WebResult* web_machines();
 
 // A machine with the disk in its drive, powered on: the named one (empty:
@@ -46,6 +55,10 @@ WebResult* web_machines();
 // web_machine_error is not empty, it says why there is none to run, and
 // only web_machine_free may follow.
 WebMachine* web_machine_boot(const uint8_t* bytes, size_t size, const char* name, const char* machine_name);
+// The same, with the CPU clock set to cpu_hz (0: the machine's own), as
+// spindisk boot's --cpu-hz: an 8-inch machine at 1 MHz, as make checks a fast loader disk.
+WebMachine* web_machine_boot_at(const uint8_t* bytes, size_t size, const char* name, const char* machine_name,
+                                double cpu_hz);
 const char* web_machine_error(const WebMachine* machine);
 // How the boot goes, worked out ahead: spindisk boot's JSON report, whose
 // "seconds" say when the live machine gets there.
@@ -58,6 +71,8 @@ double web_machine_cpu_hz(const WebMachine* machine);
 // "\e" Escape, "\\" a backslash), each key pressed when the program next
 // polls; 0 (nothing typed) when the keyboard cannot type a character.
 int web_machine_type(WebMachine* machine, const char* text);
+// Presses the RUB OUT key (it has no character to type it by), after any keys still waiting.
+void web_machine_rub_out(WebMachine* machine);
 // The head and each track's read so far, the CPU's state and the keys
 // still to type, as JSON.
 const char* web_machine_state_json(WebMachine* machine);

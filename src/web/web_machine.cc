@@ -9,6 +9,7 @@
 
 #include "disk/boot_disk_facts.h"
 #include "disk/boot_verdict.h"
+#include "disk/loader_speed.h"
 #include "sim/live_machine.h"
 #include "sim/screen.h"
 #include "spindisk/boot_report.h"
@@ -25,6 +26,11 @@ constexpr double MAX_SLICE_CYCLES = 1e8;
 // Each typed key is down this long and then up this long: spindisk boot's
 // default for --key-ms, seen by a program that polls every few ms.
 constexpr double KEY_MS = 50.0;
+// The page's disk sizes, as the make form gives them.
+constexpr int MINI_INCHES = 5;
+constexpr int FULL_INCHES = 8;
+// What a RUB OUT stroke reports as its character: ASCII's DEL, the code OSI's keyboard routines give it.
+constexpr char RUB_OUT_CHARACTER = 0x7F;
 
 }  // namespace
 
@@ -57,11 +63,8 @@ std::string visit_json(const TrackVisit& visit) {
                         {"read_back_errors", json_number(visit.readback_errors)}});
 }
 
-// The disk's own machine, or the one named, if it takes this disk.
-bool machine_settings(const std::string& name, DiskFormat disk, BootSettings& settings, std::string& error) {
-    settings = default_boot_settings(disk);
-    settings.bench.key_ms = KEY_MS;
-    if (name.empty()) return true;
+// The named machine, if it takes this disk.
+bool named_machine(const std::string& name, DiskFormat disk, BootSettings& settings, std::string& error) {
     const MachineProfile* profile = find_machine_profile(name.c_str());
     if (!profile) {
         error = "no machine '" + name + "'";
@@ -77,14 +80,29 @@ bool machine_settings(const std::string& name, DiskFormat disk, BootSettings& se
     return true;
 }
 
+// The disk's own machine, or the one named, if it takes this disk; at its
+// own clock or at cpu_hz.
+bool machine_settings(const std::string& name, double cpu_hz, DiskFormat disk, BootSettings& settings,
+                      std::string& error) {
+    settings = default_boot_settings(disk);
+    settings.bench.key_ms = KEY_MS;
+    if (!name.empty() && !named_machine(name, disk, settings, error)) return false;
+    if (cpu_hz >= 1) settings.cpu_hz = static_cast<uint64_t>(cpu_hz);
+    return true;
+}
 }  // namespace
 
 WebMachine* web_machine_boot(const uint8_t* bytes, size_t size, const char* name, const char* machine_name) {
+    return web_machine_boot_at(bytes, size, name, machine_name, 0);
+}
+
+WebMachine* web_machine_boot_at(const uint8_t* bytes, size_t size, const char* name, const char* machine_name,
+                                double cpu_hz) {
     auto machine = std::make_unique<WebMachine>();
     DiskFile disk;
     BootSettings settings;
     if (!web_read_disk(bytes, size, name, disk, machine->error) ||
-        !machine_settings(machine_name, disk.signal.format, settings, machine->error)) {
+        !machine_settings(machine_name, cpu_hz, disk.signal.format, settings, machine->error)) {
         return machine.release();
     }
     machine->profile = settings.bench.machine;
@@ -116,6 +134,10 @@ int web_machine_type(WebMachine* machine, const char* text) {
     if (!parse_typed_text(text, strokes, error)) return 0;
     live_type(machine->live, strokes);
     return 1;
+}
+
+void web_machine_rub_out(WebMachine* machine) {
+    live_type(machine->live, {KeyStroke{RUB_OUT_CHARACTER, KEY_RUB_OUT, false, ShiftLockNeed::as_set}});
 }
 
 const char* web_machine_state_json(WebMachine* machine) {
@@ -161,9 +183,19 @@ WebResult* web_machines() {
     std::vector<std::string> machines;
     for (size_t i = 0; i < MACHINE_PROFILE_COUNT; i++) {
         const MachineProfile& profile = MACHINE_PROFILES[i];
+        const VideoLayout& video = profile.video;
         machines.push_back(json_object({{"name", json_string(profile.name)},
                                         {"summary", json_string(profile.summary)},
-                                        {"disk", json_string(geometry_for(profile.drive).name)}}));
+                                        {"disk", json_string(geometry_for(profile.drive).name)},
+                                        {"inches", json_number(profile.drive == DiskFormat::full ? FULL_INCHES : MINI_INCHES)},
+                                        {"cpu_hz", json_number(profile.cpu_hz)},
+                                        {"default", json_bool(&default_machine_profile(profile.drive) == &profile)},
+                                        {"columns", json_number(video.columns)},
+                                        {"rows", json_number(video.rows)},
+                                        {"shown_columns", json_number(video.window_columns)},
+                                        {"shown_rows", json_number(video.window_rows)}}));
     }
-    return web_result_new({}, json_object({{"ok", json_bool(true)}, {"machines", json_array(machines)}}));
+    return web_result_new({}, json_object({{"ok", json_bool(true)},
+                                           {"one_mhz_hz", json_number(ONE_MHZ_MACHINE_HZ)},
+                                           {"machines", json_array(machines)}}));
 }

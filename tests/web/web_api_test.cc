@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -89,6 +90,60 @@ TEST(WebMake, RefusesWithAReasonAndNoBytes) {
     EXPECT_TRUE(contains(result_json(make(hello_program(), "0080")), "\"level\":\"error\",\"code\":\"loader_memory\""));
 }
 
+// The page puts a refusal next to the field at fault, and offers "allow
+// errors" only where ticking it writes the disk.
+TEST(WebMake, ARefusalSaysWhichFieldAndWhetherAllowErrorsHelps) {
+    // 385 characters: one more than 64 directory entries of six hold.
+    const std::string long_label(385, 'A');
+    struct Case { const char* name; const char* load; const char* start; const char* label; const char* part; };
+    const Case cases[] = {
+        {"load", "10000", "", "", "\"field\":\"load\""},
+        {"start", "0300", "G0", "", "\"field\":\"start\""},
+        {"label", "0300", "", nullptr, "\"field\":\"label\""},
+        {"error findings", "0080", "", "", "\"refused_findings\":true"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes program = hello_program();
+        const std::string json = result_json(Result(web_make_disk(program.data(), program.size(), "prog.bin", "auto", c.load,
+                                                                  c.start, 5, c.label ? c.label : long_label.c_str(),
+                                                                  "standard", 0, "65d")));
+        EXPECT_TRUE(contains(json, c.part)) << json;
+        EXPECT_TRUE(contains(json, "\"findings\":[")) << json;
+    }
+    const Bytes program = hello_program();
+    const Result allowed(web_make_disk(program.data(), program.size(), "prog.bin", "auto", "0080", "", 5, "", "standard",
+                                       1, "65d"));
+    EXPECT_FALSE(contains(result_json(allowed), "refused_findings")) << result_json(allowed);
+}
+
+// Make's check boots a fast loader disk on a 1 MHz machine, and says so:
+// the page offers the same machine so that both times agree.
+TEST(WebMake, TheCheckNamesItsMachineAndClock) {
+    struct Case { const char* name; int inches; const char* loader; const char* check; double boot_hz; };
+    const Case cases[] = {
+        {"5.25-inch", 5, "standard", "\"check\":{\"machine\":\"c1p\",\"cpu_hz\":983040,\"seconds\":", 0},
+        {"8-inch, fast loader", 8, "fast", "\"check\":{\"machine\":\"c3\",\"cpu_hz\":983040,\"seconds\":", 983040},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes program = hello_program();
+        const Result made(web_make_disk(program.data(), program.size(), "prog.bin", "auto", "0300", "", c.inches, "",
+                                        c.loader, 0, "65d"));
+        const std::string json = result_json(made);
+        const size_t at = json.find(c.check);
+        ASSERT_NE(at, std::string::npos) << json;
+        const double seconds = std::stod(json.substr(at + std::string(c.check).size()));
+        const Bytes disk = result_bytes(made);
+        const MachineHandle machine(web_machine_boot_at(disk.data(), disk.size(), "prog.65d", "", c.boot_hz));
+        ASSERT_STREQ(web_machine_error(machine.get()), "");
+        const std::string boot = web_machine_boot_json(machine.get());
+        const size_t boot_at = boot.find("\"seconds\":");
+        ASSERT_NE(boot_at, std::string::npos) << boot;
+        EXPECT_DOUBLE_EQ(std::stod(boot.substr(boot_at + 10)), std::round(seconds * 1e6) / 1e6) << boot;
+    }
+}
+
 TEST(WebList, ListsEveryDiskFormatAndNamesWhatIsNoDisk) {
     struct Case { const char* name; const char* format; const char* source; };
     const Case cases[] = {
@@ -160,7 +215,16 @@ TEST(WebMachine, TheMachineMenu) {
         EXPECT_EQ(web_machine_screen_height(machine.get()), c.height);
     }
     const Result machines(web_machines());
-    EXPECT_TRUE(contains(result_json(machines), "{\"name\":\"c4p\",\"summary\":")) << result_json(machines);
+    const std::string json = result_json(machines);
+    EXPECT_TRUE(contains(json, "{\"name\":\"c4p\",\"summary\":")) << json;
+    EXPECT_TRUE(contains(json, "\"one_mhz_hz\":983040,")) << json;
+    // The C1P: a 5.25-inch drive, the default for its disks, 24 x 24 shown of 32 x 32.
+    EXPECT_TRUE(contains(json, "\"inches\":5,\"cpu_hz\":983040,\"default\":true,\"columns\":32,\"rows\":32,"
+                               "\"shown_columns\":24,\"shown_rows\":24}")) << json;
+    EXPECT_TRUE(contains(json, "\"inches\":8,\"cpu_hz\":1966080,\"default\":true,")) << json;
+    // A 5.25-inch disk is no disk for an 8-inch drive at any clock.
+    const MachineHandle slow(web_machine_boot_at(disk.data(), disk.size(), "hello.65d", "c3", 983040));
+    EXPECT_STREQ(web_machine_error(slow.get()), "the c3 takes 8-inch disks, and this one is 5.25-inch");
 }
 
 TEST(WebMachine, TypedKeysWaitForTheProgram) {
@@ -170,7 +234,8 @@ TEST(WebMachine, TypedKeysWaitForTheProgram) {
     EXPECT_EQ(web_machine_type(machine.get(), "AB\\r"), 1);
     EXPECT_EQ(web_machine_type(machine.get(), "~"), 0);
     ASSERT_EQ(web_machine_run(machine.get(), 983040.0 * 2), 1);
-    EXPECT_TRUE(contains(web_machine_state_json(machine.get()), "\"keys_waiting\":3,"));
+    web_machine_rub_out(machine.get());
+    EXPECT_TRUE(contains(web_machine_state_json(machine.get()), "\"keys_waiting\":4,"));
 }
 
 TEST(WebMachine, RefusesBytesThatAreNoDisk) {
