@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/units.h"
 #include "disk/boot_disk_facts.h"
 #include "disk/boot_verdict.h"
 #include "disk/loader_speed.h"
@@ -61,6 +62,13 @@ std::string visit_json(const TrackVisit& visit) {
                         {"bytes_stored", json_number(visit.bytes_stored)},
                         {"bytes_lost", json_number(visit.bytes_lost)},
                         {"read_back_errors", json_number(visit.readback_errors)}});
+}
+
+// How long the disk takes to turn once: a .65d's 200 ms (5.25-inch), or
+// whatever a bit stream file was recorded at.
+double revolution_ms(const DiskSignal& disk) {
+    if (disk.tracks.empty() || !(disk.bit_rate > 0)) return 0;
+    return static_cast<double>(disk.tracks[0].bits.size()) * MILLISECONDS_PER_SECOND / disk.bit_rate;
 }
 
 // The named machine, if it takes this disk.
@@ -154,6 +162,7 @@ const char* web_machine_state_json(WebMachine* machine) {
                                        {"pc", json_number(m.cpu.pc)},
                                        {"stopped", json_bool(m.cpu.stopped)},
                                        {"track_count", json_number(machine->live.disk.tracks.size())},
+                                       {"revolution_ms", std::to_string(revolution_ms(machine->live.disk))},
                                        {"head_track", json_number(static_cast<uint64_t>(m.drive.track))},
                                        {"head_loaded", json_bool(drive_head_loaded(m.drive))},
                                        {"keys_waiting", json_number(m.typist.strokes.size() - typist_keys_typed(m.typist))},

@@ -189,6 +189,8 @@ TEST(WebMachine, BootsToTheProgramsScreen) {
     EXPECT_TRUE(contains(state, "\"machine\":\"c1p\",")) << state;
     EXPECT_TRUE(contains(state, "\"pc\":781,")) << state;  // $030D, the program's JMP to itself
     EXPECT_TRUE(contains(state, "\"track_count\":40,")) << state;
+    // 5.25-inch: 300 rpm, so one revolution is 200 ms.
+    EXPECT_TRUE(contains(state, "\"revolution_ms\":200.000000,")) << state;
     EXPECT_TRUE(contains(state, "{\"track\":1,\"revolutions\":")) << state;
     EXPECT_EQ(web_machine_screen_width(machine.get()), 24 * 8);
     EXPECT_EQ(web_machine_screen_height(machine.get()), 24 * 8);
