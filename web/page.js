@@ -176,7 +176,7 @@ createSpinLoad().then(function (M) {
       if (r.ok) {
         made = {file: file, fields: fields, name: r.output_name, bytes: result.bytes,
                 disk: {name: r.output_name, bytes: result.bytes, inches: fields.inches, check: r.check,
-                       fast: r.listing.boot.mode === 'fast_loader'}};
+                       fast: r.listing.boot.mode === 'fast_loader', minHz: r.listing.min_cpu_hz}};
       }
       showMade(r, fields);
     });
@@ -217,7 +217,7 @@ createSpinLoad().then(function (M) {
       if (r.refused_findings) text += ' Tick "allow errors" to write it anyway.';
       if (said.field) {
         showFieldError(said.field, said.text);
-        refusal.textContent = 'Not made: see ' + $(FIELD_INPUTS[said.field]).labels[0].textContent.toLowerCase() + '.';
+        refusal.textContent = 'Not made: see "' + $(FIELD_INPUTS[said.field]).labels[0].textContent + '" above.';
       } else {
         refusal.textContent = 'Not made: ' + text;
       }
@@ -250,7 +250,8 @@ createSpinLoad().then(function (M) {
       })).report;
       opened = r.ok ? {name: file.name, bytes: file.bytes,
                        disk: {name: file.name, bytes: file.bytes, inches: r.listing.format === '8-inch' ? 8 : 5,
-                              check: null, fast: r.listing.boot.mode === 'fast_loader'}} : null;
+                              check: null, fast: r.listing.boot.mode === 'fast_loader',
+                              minHz: r.listing.min_cpu_hz}} : null;
       $('open-result').hidden = !r.ok;
       $('open-error').hidden = r.ok;
       $('open-error').textContent = r.ok ? '' : sentence(r.error);
@@ -343,7 +344,12 @@ createSpinLoad().then(function (M) {
     if (previous && inDrive && inDrive.bytes === disk.bytes) {
       choices.forEach(function (c, i) { if (c.profile === previous.profile && c.hz === previous.hz) chosen = i; });
     }
-    fill($('boot-machine'), choices.map(function (c, i) { var o = element('option', c.label); o.value = String(i); return o; }));
+    fill($('boot-machine'), choices.map(function (c, i) {
+      var slow = disk.minHz && c.hz < disk.minHz ? ' (too slow for this loader: it will lose bytes)' : '';
+      var o = element('option', c.label + slow);
+      o.value = String(i);
+      return o;
+    }));
     $('boot-machine').selectedIndex = chosen;
     $('boot-machine').disabled = false;
   }

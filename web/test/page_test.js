@@ -26,12 +26,14 @@ fs.mkdirSync(downloads);
 
 const TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.png': 'image/png'};
 
-// A static server for the page's folder, nothing else.
+// A static server for the page's folder, nothing else; it notes what the
+// page asked for and the folder does not hold.
+const missing = [];
 function serve(root) {
   const server = http.createServer((request, response) => {
     const name = path.basename(decodeURIComponent(new URL(request.url, 'http://x').pathname)) || 'index.html';
     const file = path.join(root, name);
-    if (!fs.existsSync(file)) { response.writeHead(404); response.end(); return; }
+    if (!fs.existsSync(file)) { missing.push(name); response.writeHead(404); response.end(); return; }
     response.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream'});
     response.end(fs.readFileSync(file));
   });
@@ -200,7 +202,7 @@ check('a mistyped field is refused beside it, in the command line\'s words', asy
     assert(reason, said);
     const shown = await page.$eval(`#make-${c.field}-error`, (e) => e.hidden ? '' : e.textContent);
     assert.strictEqual(shown, `The ${c.field} address wants ${reason[1]}.`, `${c.load} ${c.start}`);
-    assert.strictEqual(made.refusal, `Not made: see ${c.field} address.`);
+    assert.strictEqual(made.refusal, `Not made: see "${c.field === 'load' ? 'Load' : 'Start'} address" above.`);
     assert.strictEqual(await page.evaluate(() => document.activeElement.id), `make-${c.field}`);
     assert.strictEqual(await page.$eval(`#make-${c.field}`, (e) => e.getAttribute('aria-invalid')), 'true');
   }
@@ -292,9 +294,14 @@ check('a fast loader disk is the fast loader, and boots on a 1 MHz 8-inch machin
   await page.waitForFunction(() => /^Started at/.test(document.getElementById('boot-status').textContent));
   const status = await page.$eval('#boot-status', (e) => e.textContent);
   assert(status.startsWith(`Started at $0300 after ${checked[1]} s. c3 at 983040 Hz`), status);
-  await page.$eval('#make-disk', (e) => { e.value = '5'; });
-  await page.$eval('#make-loader', (e) => { e.value = 'standard'; });
+  // The standard loader on the same machine: offered, and said to be too slow.
   await page.click('input[value=real]');
+  await makeDisk(page, program, {'#make-load': '0300', '#make-disk': '8', '#make-loader': 'standard'});
+  await page.click('#make-boot-button');
+  const options = await page.$eval('#boot-machine', (m) => Array.from(m.options, (o) => o.textContent));
+  assert.match(options[options.length - 1], /^c3 at 1 MHz: .* \(too slow for this loader: it will lose bytes\)$/);
+  assert(!/too slow/.test(options[0]), options[0]);
+  await page.$eval('#make-disk', (e) => { e.value = '5'; });
 });
 
 check('"Cannot boot" leaves nothing of the last machine on show', async (page) => {
@@ -325,6 +332,8 @@ check('"Cannot boot" leaves nothing of the last machine on show', async (page) =
     status: 'Cannot boot: The c3 takes 8-inch disks, and this one is 5.25-inch.', canvas: true,
     empty: 'Cannot boot: The c3 takes 8-inch disks, and this one is 5.25-inch.Pick another machine, or make or open another disk.',
     strip: 0, stripText: '', text: '', stop: true});
+  // Said to a screen reader too.
+  await page.waitForFunction(() => document.getElementById('announce').textContent.startsWith('Cannot boot: The c3 takes'));
 });
 
 check('a cc65 program boots, is typed to on the screen at once, and answers', async (page) => {
@@ -390,6 +399,10 @@ check('a phone: nothing wider than the screen, every button where it looks', asy
     document.getElementById('boot-status').textContent));
   if (screenshotDir) fs.writeFileSync(path.join(screenshotDir, 'screenshot-phone.png'), await page.screenshot({fullPage: true}));
   await page.setViewport(DESKTOP);
+});
+
+check('the page asked for nothing its folder does not hold (a favicon, say)', async () => {
+  assert.deepStrictEqual(missing, []);
 });
 
 (async () => {
