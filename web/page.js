@@ -376,7 +376,6 @@ createSpinLoad().then(function (M) {
     ended = false;
     var state = JSON.parse(M.UTF8ToString(M._web_machine_state_json(machine)));
     fill($('strip'), Array.from({length: state.track_count}, function () { return element('span', '', 'track'); }));
-    $('strip').setAttribute('aria-label', 'Tracks of the disk, ' + state.track_count + ' of them');
     $('screen').width = M._web_machine_screen_width(machine);
     $('screen').height = M._web_machine_screen_height(machine);
     $('screen').setAttribute('aria-label', 'The ' + choice.profile.name + "'s screen; its text is below, under " +
