@@ -13,7 +13,7 @@
 #include "disk/disk_file.h"
 #include "fileio/input_file.h"
 #include "base/text.h"
-#include "spindisk/boot_report.h"
+#include "report/boot_report.h"
 #include "sim/boot_run.h"
 #include "sim/machine_profile.h"
 #include "sim/typing.h"
