@@ -14,7 +14,6 @@ createSpinLoad().then(function (M) {
   var outcome = null;   // how its boot ends, worked out ahead
   var ended = false;    // the boot's end has been announced
   var frame = 0, lastTime = 0;
-  var catalogue = take(M._web_machines()).report;
 
   // ---- The module's memory and results ----
 
@@ -302,26 +301,36 @@ createSpinLoad().then(function (M) {
 
   // ---- The machine menu: the machines whose drive takes the disk ----
 
-  // Each profile that takes disks of this size at its own clock; and, when
-  // none of them runs at 1 MHz, the disk's own machine at 1 MHz too, the
-  // clock spindisk make checks a fast loader disk at.
+  function roundMhz(hz) { return Math.max(1, Math.round(hz / 1e6)) + ' MHz'; }
+
+  // The machines whose board takes the disk, as the module says, each at
+  // its own clock; and the machine make checked the disk on, at the clock
+  // it checked at, when that is none of them (make checks a fast loader
+  // disk at 1 MHz on the disk's own machine).
   function choicesFor(disk) {
-    var list = catalogue.machines.filter(function (m) { return m.inches === disk.inches; }).map(function (m) {
-      return {profile: m, hz: m.cpu_hz, label: m.name + ': ' + m.summary};
+    var answer = take(withMemory(disk.bytes, [disk.name], function (data, size, t) {
+      return M._web_machines_for_disk(data, size, t[0]);
+    })).report;
+    if (!answer.ok) return {list: [], own: ''};
+    var size = answer.disk;
+    var list = answer.machines.map(function (m) {
+      return {profile: m, hz: m.cpu_hz, label: m.name + ', ' + size + ' drive, ' + roundMhz(m.cpu_hz) + ': ' + m.summary};
     });
-    var slow = list.some(function (c) { return c.hz <= catalogue.one_mhz_hz; });
-    var own = list.filter(function (c) { return c.profile.default; })[0];
-    if (!slow && own) {
-      list.push({profile: own.profile, hz: catalogue.one_mhz_hz,
-                 label: own.profile.name + ' at 1 MHz: an ' + disk.inches + '-inch machine at ' + catalogue.one_mhz_hz +
-                        ' Hz, the clock the fast loader is for'});
+    var check = disk.check;
+    if (check && !list.some(function (c) { return c.profile.name === check.machine && c.hz === check.cpu_hz; })) {
+      var profile = answer.machines.filter(function (m) { return m.name === check.machine; })[0];
+      if (profile) {
+        list.push({profile: profile, hz: check.cpu_hz,
+                   label: profile.name + ' at ' + roundMhz(check.cpu_hz) + ', ' + size + ' drive: the ' + profile.name +
+                          ' at ' + check.cpu_hz + ' Hz, as spindisk make checked this disk'});
+      }
     }
-    return list;
+    return {list: list, own: answer.default};
   }
 
   // The machine make checked the disk on; else, for a fast loader disk, the
   // slowest; else the disk's own.
-  function preferredChoice(disk, list) {
+  function preferredChoice(disk, list, own) {
     var i;
     if (disk.check) {
       for (i = 0; i < list.length; i++) {
@@ -333,14 +342,15 @@ createSpinLoad().then(function (M) {
       list.forEach(function (c, j) { if (c.hz < list[slowest].hz) slowest = j; });
       return slowest;
     }
-    for (i = 0; i < list.length; i++) if (list[i].profile.default) return i;
+    for (i = 0; i < list.length; i++) if (list[i].profile.name === own) return i;
     return 0;
   }
 
   function fillMenu(disk) {
     var previous = choices[$('boot-machine').selectedIndex];
-    choices = choicesFor(disk);
-    var chosen = preferredChoice(disk, choices);
+    var offered = choicesFor(disk);
+    choices = offered.list;
+    var chosen = preferredChoice(disk, choices, offered.own);
     if (previous && inDrive && inDrive.bytes === disk.bytes) {
       choices.forEach(function (c, i) { if (c.profile === previous.profile && c.hz === previous.hz) chosen = i; });
     }
@@ -357,6 +367,8 @@ createSpinLoad().then(function (M) {
   $('boot-machine').addEventListener('change', function () { if (inDrive) start(inDrive); });
 
   // ---- Boot it ----
+
+  var CELL_PIXELS = 8;   // the module draws each character in 8 x 8 pixels
 
   function boot(disk) {
     fillMenu(disk);
@@ -381,7 +393,10 @@ createSpinLoad().then(function (M) {
     $('screen').setAttribute('aria-label', 'The ' + choice.profile.name + "'s screen; its text is below, under " +
                                            '"The screen as text"');
     var p = choice.profile;
-    $('screen-note').textContent = p.shown_columns === p.columns && p.shown_rows === p.rows
+    $('screen-note').textContent = p.console === 'serial'
+      ? 'The screen is the serial terminal of the ' + p.name + ', ' + $('screen').width / CELL_PIXELS + ' × ' +
+        $('screen').height / CELL_PIXELS + ': what the program sends to it, and the keys typed go to it.'
+      : p.shown_columns === p.columns && p.shown_rows === p.rows
       ? 'The screen shows all ' + p.columns + ' × ' + p.rows + " of the " + p.name + "'s video memory."
       : 'The screen shows ' + p.shown_columns + ' × ' + p.shown_rows + ' of the ' + p.name + "'s " + p.columns +
         ' × ' + p.rows + ' video memory, what its monitor shows.';

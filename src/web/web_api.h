@@ -42,13 +42,17 @@ WebResult* web_make_disk(const uint8_t* input, size_t size, const char* input_na
 WebResult* web_list_disk(const uint8_t* bytes, size_t size, const char* name);
 
 // The machines a user can pick (spindisk boot's --machine): JSON
-// {"ok":true,"one_mhz_hz":N,"machines":[{"name","summary","disk","inches",
-// "cpu_hz","default","columns","rows","shown_columns","shown_rows"}...]}:
-// the disks its drive takes (5 or 8 inches), its clock, whether it is the
-// one a disk of that size boots on unless the user picks, its video memory
-// and the part of it a monitor shows; one_mhz_hz is the clock of a 1 MHz
-// machine, which spindisk make's check gives a fast loader disk.
+// {"ok":true,"machines":[{"name","summary","disks":["5.25-inch","8-inch"],
+// "console":"video" or "serial","cpu_hz","columns","rows","shown_columns","shown_rows"}...]}:
+// the disks its board's drives take, its console, its clock, its video
+// memory and the part of it a monitor shows (all 0 for a serial machine).
 WebResult* web_machines();
+
+// The machines whose drive can take the disk in this file, in the same
+// form, with the disk's size and the machine it boots on by default:
+// {"ok":true,"disk":"8-inch","default":"c3","machines":[...]}; not ok, with
+// the reason, when the bytes are no disk.
+WebResult* web_machines_for_disk(const uint8_t* bytes, size_t size, const char* name);
 
 // A machine with the disk in its drive, powered on: the named one (empty:
 // the disk's own, c1p or c3). Always a machine to free; when
@@ -59,6 +63,13 @@ WebMachine* web_machine_boot(const uint8_t* bytes, size_t size, const char* name
 // spindisk boot's --cpu-hz: an 8-inch machine at 1 MHz, as make checks a fast loader disk.
 WebMachine* web_machine_boot_at(const uint8_t* bytes, size_t size, const char* name, const char* machine_name,
                                 double cpu_hz);
+// The same with the user's ROMs in place of ours, as spindisk boot's --rom
+// options: roms holds their bytes one after another, rom_list a line per
+// ROM in the same order, "SIZE<tab>ADDR<tab>NAME" (SIZE in decimal bytes;
+// ADDR in hex, or empty for a ROM that ends at $FFFF; NAME the file's, for
+// messages). RAM ends below the lowest ROM; keys are typed from reset.
+WebMachine* web_machine_boot_with_roms(const uint8_t* bytes, size_t size, const char* name, const char* machine_name,
+                                       const uint8_t* roms, size_t roms_size, const char* rom_list);
 const char* web_machine_error(const WebMachine* machine);
 // How the boot goes, worked out ahead: spindisk boot's JSON report, whose
 // "seconds" say when the live machine gets there.
@@ -76,7 +87,8 @@ void web_machine_rub_out(WebMachine* machine);
 // The head and each track's read so far, the CPU's state and the keys
 // still to type, as JSON.
 const char* web_machine_state_json(WebMachine* machine);
-// The screen the machine's monitor shows: rows of text (printable ASCII,
+// The screen the machine's monitor shows (a serial machine's: the
+// terminal's 80 x 24): rows of text (printable ASCII,
 // '.' for anything else, one row per line), and the same drawn as RGBA
 // pixels of width x height.
 const char* web_machine_screen_text(WebMachine* machine);

@@ -289,8 +289,10 @@ check('a fast loader disk is the fast loader, and boots on a 1 MHz 8-inch machin
   await page.click('#make-boot-button');
   const menu = await page.$eval('#boot-machine', (m) => ({chosen: m.selectedOptions[0].textContent,
                                                          all: Array.from(m.options, (o) => o.textContent)}));
-  assert.match(menu.chosen, /^c3 at 1 MHz: an 8-inch machine at 983040 Hz/);
-  assert(menu.all.every((o) => /^c3\b/.test(o)), menu.all.join('\n'));
+  assert.match(menu.chosen, /^c3 at 1 MHz, 8-inch drive: the c3 at 983040 Hz, as spindisk make checked this disk$/);
+  // The machines whose board takes 8-inch drives, the 1 MHz C1P among them.
+  assert(menu.all.some((o) => /^c1p, 8-inch drive, 1 MHz: /.test(o)), menu.all.join('\n'));
+  assert(menu.all.every((o) => /8-inch drive/.test(o)), menu.all.join('\n'));
   await page.waitForFunction(() => /^Started at/.test(document.getElementById('boot-status').textContent));
   const status = await page.$eval('#boot-status', (e) => e.textContent);
   assert(status.startsWith(`Started at $0300 after ${checked[1]} s. c3 at 983040 Hz`), status);
@@ -299,8 +301,9 @@ check('a fast loader disk is the fast loader, and boots on a 1 MHz 8-inch machin
   await makeDisk(page, program, {'#make-load': '0300', '#make-disk': '8', '#make-loader': 'standard'});
   await page.click('#make-boot-button');
   const options = await page.$eval('#boot-machine', (m) => Array.from(m.options, (o) => o.textContent));
-  assert.match(options[options.length - 1], /^c3 at 1 MHz: .* \(too slow for this loader: it will lose bytes\)$/);
-  assert(!/too slow/.test(options[0]), options[0]);
+  const named = (name) => options.filter((o) => o.startsWith(name + ', 8-inch drive, '))[0] || '';
+  assert.match(named('c1p'), /\(too slow for this loader: it will lose bytes\)$/);
+  assert(!/too slow/.test(named('c3')), named('c3'));
   await page.$eval('#make-disk', (e) => { e.value = '5'; });
 });
 
