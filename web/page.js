@@ -604,7 +604,7 @@ createSpinLoad().then(function (M) {
   }
 
   // The screen at a whole number of device pixels per dot where that fills
-  // most of the room, so every dot is the same size; else as large as fits.
+  // half the room or more, so every dot is the same size; else as large as fits.
   function fitScreen() {
     var canvas = $('screen'), frameBox = $('screen-frame');
     if (canvas.hidden) return;
@@ -613,7 +613,7 @@ createSpinLoad().then(function (M) {
     var roomH = Math.max(window.innerHeight - 160, 200);
     var dpr = window.devicePixelRatio || 1, w = canvas.width, h = canvas.height;
     var byWidth = Math.floor(roomW * dpr / w), byHeight = Math.floor(roomH * dpr / h), k = Math.min(byWidth, byHeight);
-    var width = k >= 1 && (k === byHeight || w * k / dpr >= roomW * 2 / 3) ? w * k / dpr : Math.min(roomW, roomH * w / h);
+    var width = k >= 1 && (k === byHeight || w * k / dpr >= roomW / 2) ? w * k / dpr : Math.min(roomW, roomH * w / h);
     canvas.style.width = width + 'px';
     canvas.style.height = width * h / w + 'px';
   }
