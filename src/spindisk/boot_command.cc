@@ -371,6 +371,7 @@ CommandOutput run_boot(const std::vector<std::string>& args) {
     extras.screen_all = options.bench.screen_all;
     extras.bench = options.bench.has_keys || !options.bench.until.empty();
     extras.nonzero_bytes_dropped = disk.layout.nonzero_bytes_dropped;
+    if (disk.kind == DiskFileKind::hfe) extras.revolution_source = RevolutionSource::hfe_track_length;
     if (!options.expect_path.empty()) {
         check = check_program(report, program);
         extras.program = &check;

@@ -318,6 +318,21 @@ std::string json_bench(const BootReport& report, const ReportExtras& extras) {
     return text;
 }
 
+// "the drive's 200.0 ms per revolution", "213.0 ms per revolution from the HFE file's track length".
+std::string revolution_text(double revolution_ms, RevolutionSource source) {
+    const std::string figure = fixed(revolution_ms, 1) + " ms per revolution";
+    return source == RevolutionSource::drive ? "the drive's " + figure : figure + " from the HFE file's track length";
+}
+
+const char* revolution_source_name(RevolutionSource source) {
+    return source == RevolutionSource::drive ? "drive" : "hfe_track_length";
+}
+
+double revolution_milliseconds(const BootReport& report) {
+    return static_cast<double>(report.revolution_bits) * MILLISECONDS_PER_SECOND /
+           static_cast<double>(report.bit_rate ? report.bit_rate : 1);
+}
+
 }  // namespace
 
 bool run_passed(const BootReport& report, const ReportExtras& extras) {
@@ -345,12 +360,11 @@ std::string boot_verdict_line(const BootReport& report, const ReportExtras& extr
 
 std::string boot_report_text(const BootReport& report, const ReportExtras& extras) {
     std::string text = verdict_text(report, extras);
-    const double revolution_ms = static_cast<double>(report.revolution_bits) * MILLISECONDS_PER_SECOND /
-                                 static_cast<double>(report.bit_rate ? report.bit_rate : 1);
+    const double revolution_ms = revolution_milliseconds(report);
     text += "Disk: " + std::string(geometry_for(report.format).name) + ", " + boot_track_text(report) + "\n";
     text += "Machine: " + std::string(report.settings.bench.machine.name) + ", CPU " +
             std::to_string(report.settings.cpu_hz) + " Hz, " + std::to_string(report.bit_rate) + " bit/s, " +
-            fixed(revolution_ms, 1) + " ms per revolution, index pulse " +
+            revolution_text(revolution_ms, extras.revolution_source) + ", index pulse " +
             fixed(report.settings.index_us / MILLISECONDS_PER_SECOND, 2) + " ms\n";
     text += memory_text(report);
     if (report.facts.loader && report.boot_track_started) {
@@ -396,6 +410,8 @@ std::string boot_report_json(const BootReport& report, const ReportExtras& extra
                                                                     : "loader");
     text += ",\"start_address\":" + std::to_string(report.facts.start_address);
     text += ",\"cpu_hz\":" + std::to_string(report.settings.cpu_hz) + ",\"bit_rate\":" + std::to_string(report.bit_rate);
+    text += ",\"revolution_ms\":" + fixed(revolution_milliseconds(report), 3) + ",\"revolution_source\":" +
+            json_string(revolution_source_name(extras.revolution_source));
     text += ",\"cycles\":" + std::to_string(report.end_cycle) + ",\"seconds\":" +
             fixed(report_seconds(report, report.end_cycle), 6);
     if (report.boot_track_started) text += ",\"boot_track_seconds\":" + fixed(report_seconds(report, report.boot_track_cycle), 6);

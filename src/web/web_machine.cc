@@ -92,6 +92,7 @@ WebMachine* web_machine_boot(const uint8_t* bytes, size_t size, const char* name
     // failure) at the very cycle this run does.
     ReportExtras extras;
     extras.program_range = program_range(disk.facts);
+    if (disk.kind == DiskFileKind::hfe) extras.revolution_source = RevolutionSource::hfe_track_length;
     machine->boot_json = boot_report_json(simulate_boot(disk.signal, settings), extras);
     live_power_on(machine->live, std::move(disk.signal), settings);
     return machine.release();

@@ -178,8 +178,9 @@ TEST(DiskFile, BadInputGivesAMessageOrATrackReport) {
         {"no disk at all", Bytes(1000, 0x4C), "'d' is 1000 bytes; " + sizes, 0, 0},
         // All ones: an unformatted track, nothing heard.
         {"stream of all ones", stream_of(0x00, 133376, 0xFF, false), "", 0, 0},
-        // All zeros: 26624 / 11 frames of $00 without stop bits, the slot's 2304 taken.
-        {"stream of all zeros", stream_of(0x00, 133376, 0x00, false), "", 2304, 2304},
+        // All zeros: a revolution of 25000 bit times holds 2272 whole frames
+        // of $00 without stop bits (2272 * 11 = 24992).
+        {"stream of all zeros", stream_of(0x00, 133376, 0x00, false), "", 2272, 2272},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
