@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "base/units.h"
+#include "disk/disk_file.h"
 #include "image/geometry.h"
 #include "loader/boot_loader.h"
 #include "sim/screen.h"
@@ -328,6 +329,23 @@ const char* revolution_source_name(RevolutionSource source) {
     return source == RevolutionSource::drive ? "drive" : "hfe_track_length";
 }
 
+// "5, 12", or "none".
+std::string track_list_text(const std::vector<int>& tracks) {
+    if (tracks.empty()) return "none";
+    std::string text;
+    for (size_t i = 0; i < tracks.size(); i++) text += (i == 0 ? "" : ", ") + std::to_string(tracks[i]);
+    return text;
+}
+
+// What the program wrote to the disk, and where the disk went: nothing when
+// it wrote nothing and was not saved.
+std::string tracks_written_text(const BootReport& report, const ReportExtras& extras) {
+    if (report.tracks_written.empty() && extras.saved_disk.empty()) return "";
+    std::string text = "Tracks written: " + track_list_text(report.tracks_written);
+    if (!extras.saved_disk.empty()) return text + "; the disk as the run left it saved to " + quoted_name(extras.saved_disk) + "\n";
+    return text + " (the disk file is unchanged: --save-disk OUT keeps the disk as it is now)\n";
+}
+
 double revolution_milliseconds(const BootReport& report) {
     return static_cast<double>(report.revolution_bits) * MILLISECONDS_PER_SECOND /
            static_cast<double>(report.bit_rate ? report.bit_rate : 1);
@@ -390,6 +408,7 @@ std::string boot_report_text(const BootReport& report, const ReportExtras& extra
     if (extras.program) text += program_text(*extras.program);
     text += run_on_text(report);
     text += keys_text(report) + until_text(report);
+    text += tracks_written_text(report, extras);
     if (extras.screen) {
         const VideoLayout& video = report.settings.bench.machine.video;
         text += extras.screen_all ? "Screen, all of the video memory:\n"
@@ -430,6 +449,10 @@ std::string boot_report_json(const BootReport& report, const ReportExtras& extra
     text += ",\"tracks\":[";
     for (size_t i = 0; i < report.visits.size(); i++) text += (i == 0 ? "" : ",") + json_visit(report.visits[i]);
     text += "]";
+    std::vector<std::string> written;
+    for (int track : report.tracks_written) written.push_back(std::to_string(track));
+    text += ",\"tracks_written\":" + json_array(written);
+    if (!extras.saved_disk.empty()) text += ",\"saved_disk\":" + json_string(extras.saved_disk);
     if (extras.program) text += ",\"program\":" + json_program(*extras.program);
     if (report.run_on != RunOnOutcome::not_run) {
         text += ",\"run_on\":{\"result\":" + json_string(run_on_name(report.run_on)) + ",\"milliseconds\":" +

@@ -23,6 +23,7 @@ struct ReportExtras {
     bool bench = false;                     // keys were typed or --until given
     std::vector<size_t> nonzero_bytes_dropped;  // per track, from laying the image out
     RevolutionSource revolution_source = RevolutionSource::drive;
+    std::string saved_disk;  // where --save-disk wrote the disk as the run left it; empty: not saved
 };
 
 // The run's verdict: a good boot, an intact program with --expect, and

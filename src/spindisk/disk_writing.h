@@ -28,6 +28,14 @@ const char* output_extension(DiskFileKind kind, DiskFormat disk);
 bool encode_disk_bytes(DiskFileKind kind, const uint8_t* slots, size_t size, const DiskSignal& signal,
                        std::vector<uint8_t>& bytes, std::string& error);
 
+// The disk as a run left it (the file it was read from, the signal the run
+// played and changed, the tracks it wrote) as the bytes of a file of this
+// kind: the signal as it stands for HFE and bit streams, the slots for a
+// .65d. False with a reason when a .65d cannot hold the disk exactly (see
+// slots_after_run) or the signal does not fit the format.
+bool encode_disk_after_run(DiskFileKind kind, const DiskFile& disk, const DiskSignal& signal,
+                           const std::vector<int>& written, std::vector<uint8_t>& bytes, std::string& error);
+
 // What hfe and convert are asked to do: IN written as OUT in a format.
 struct DiskWriteRequest {
     std::string in_name, out_name;
