@@ -116,8 +116,9 @@ void Machine::write_upper(uint16_t address, uint8_t value, uint64_t cycle) {
     } else if ((address >> 8) == KEYBOARD_PAGE_HIGH) {
         write_keyboard(*this, value, cycle);
     }
-    // Everything else takes nothing. Read back, a device register is something else again; elsewhere the byte
-    // fails the read-back unless the ROM or the empty bus happen to hold it.
+    // Everything else takes nothing. Read back, a device register is
+    // something else again; elsewhere the byte fails the read-back unless
+    // the ROM or the empty bus happen to hold it.
     if (watch.disk_byte_pending) {
         const bool device = (address & DEVICE_WINDOW_MASK) == DEVICE_WINDOW;
         watch_store(watch, address, value, writable(address) || (!device && memory[address] == value));
