@@ -1,5 +1,5 @@
 // Checking the program, reading the screen, and writing the report.
-#include "spindisk/boot_report.h"
+#include "report/boot_report.h"
 
 #include <cstdio>
 
@@ -9,7 +9,7 @@
 #include "image/geometry.h"
 #include "loader/boot_loader.h"
 #include "sim/screen.h"
-#include "spindisk/json_writer.h"
+#include "report/json_writer.h"
 
 namespace {
 
