@@ -147,7 +147,7 @@ void machine_power_on(Machine& m, DiskSignal& disk, const MachineSettings& setti
     m.drive.revolution_bits = std::max<uint64_t>(disk.tracks[0].bits.size(), 1);
     const double index_bits = std::round(settings.index_us * disk.bit_rate / MICROSECONDS_PER_SECOND);
     m.drive.index_bits = index_bits > 0 ? static_cast<uint64_t>(index_bits) : 0;
-    m.drive.write_protected = settings.write_protected;
+    m.drive.write_protected = settings.write_protected || disk.write_protected;
     watch_start(m.watch, m.drive.track);
     cpu_reset(m.cpu, m);
 }

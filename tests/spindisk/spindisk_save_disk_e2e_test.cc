@@ -105,6 +105,26 @@ TEST(SpindiskSaveDiskE2E, AWriteProtectedDiskTakesNothing) {
     EXPECT_EQ(read_file(disk.image), disk.image_bytes);
 }
 
+// An HFE file whose write-allowed byte (offset 20) is $00 is a protected
+// disk, as a floppy emulator shows it; saved as HFE it stays protected.
+TEST(SpindiskSaveDiskE2E, AnHfeFileCanBeWriteProtected) {
+    WriterDisk disk;
+    make_writer_disk(disk);
+    const std::string hfe = disk.dir.file("writer.hfe");
+    ASSERT_EQ(run_process({spindisk_binary(), "convert", disk.image, hfe}).status, 0);
+    Bytes protected_hfe = read_file(hfe);
+    ASSERT_EQ(protected_hfe[20], 0xFF);
+    protected_hfe[20] = 0x00;
+    write_file(hfe, protected_hfe);
+    const std::string saved = disk.dir.file("saved.hfe");
+    const ProcessResult r = run_process(
+        {spindisk_binary(), "boot", hfe, "--until", "PROTECTED", "--until", "NOT WRITTEN", "--save-disk", saved});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, "\nTracks written: none; ")) << r.out;
+    EXPECT_EQ(read_file(saved), protected_hfe);
+    EXPECT_EQ(read_file(hfe), protected_hfe);
+}
+
 TEST(SpindiskSaveDiskE2E, AnExistingFileIsReplacedOnlyWithForce) {
     WriterDisk disk;
     make_writer_disk(disk);
