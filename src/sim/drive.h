@@ -36,9 +36,10 @@ struct Drive {
     uint64_t index_bits = 0;       // bit times the index pulse lasts
     bool write_protected = false;  // the disk's notch: the drive records nothing
 
-    // The write head: bit times before recorded_to have been dealt with
-    // (recorded while writing, passed by otherwise); tracks_written[t] is
-    // set once the head has recorded anything on track t.
+    // The write head: while the drive writes, the bit times before
+    // recorded_to are on the track (whoever opens the gate sets it to that
+    // moment); tracks_written[t] is set once the head has recorded anything
+    // on track t.
     uint64_t recorded_to = 0;
     std::vector<uint8_t> tracks_written;
 };

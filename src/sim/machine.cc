@@ -11,9 +11,14 @@ namespace {
 // Brings the write head up to the cycle: the transmit line's levels since
 // the last look go onto the track while the drive writes. Every change of the
 // ACIA's transmitter or of the drive's lines comes after this.
+// The status poll comes here on every look at the receiver: with the gate
+// shut and nothing being sent there is nothing to do (the gate's opening
+// sets where the recording starts).
 void sync_writer(Machine& m, uint64_t cycle) {
+    const bool writing = drive_writing(m.drive);
+    if (!writing && m.acia.sending.length == 0) return;
     const uint64_t now = bit_time_at(m.clock, cycle);
-    drive_record(m.drive, *m.disk, m.acia, now);
+    if (writing) drive_record(m.drive, *m.disk, m.acia, now);
     acia_transmit_to(m.acia, now);
 }
 
@@ -42,8 +47,10 @@ void set_drive_lines(Machine& m, uint64_t cycle) {
     if (lines == m.drive.control_lines && select == m.drive.select_lines) return;
     sync_receiver(m, cycle);  // the bits so far came from (and went to) the old track and head state
     const int track = m.drive.track;
+    const bool was_writing = drive_writing(m.drive);
     drive_set_select(m.drive, select);
     drive_set_control(m.drive, lines);
+    if (drive_writing(m.drive) && !was_writing) m.drive.recorded_to = bit_time_at(m.clock, cycle);
     if (m.drive.track != track) {
         leave_track(m, cycle);
         watch_arrive(m.watch, m.drive.track, cycle);
