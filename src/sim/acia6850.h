@@ -1,6 +1,8 @@
 // The disk controller's 6850 ACIA: an asynchronous receiver on the serial
-// line from the head, a transmitter whose line the drive writes while its
-// write gate is open, and the chip's registers and status flags.
+// line from the head, with the chip's registers and status flags. Its
+// transmitter sends frames bit by bit onto the line the drive writes while
+// its write gate is open; a serial console's ACIA transmits whole bytes to
+// its terminal, and takes the terminal's keys whole.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,10 @@ constexpr uint8_t ACIA_STATUS_FRAMING_ERROR = 0x10;
 constexpr uint8_t ACIA_STATUS_OVERRUN = 0x20;
 constexpr uint8_t ACIA_STATUS_PARITY_ERROR = 0x40;
 
+// How often the transmitter's and the receiver's clock ticks (the chip's
+// clock pin, before the program's divide) on a serial console.
+constexpr uint64_t CONSOLE_ACIA_CLOCK_HZ = 19200;
+
 // The line as the receiver sees it over a stretch of time: one revolution of
 // the track under the head, repeating, or nothing (the line idles at mark).
 struct SerialLine {
@@ -39,11 +45,13 @@ inline uint8_t line_level(const SerialLine& line, uint64_t bit_time) {
 }
 
 // One frame on the transmit line: its levels from bit time start on, the
-// first in bit 0 of levels; length 0 when there is none.
+// first in bit 0 of levels, each lasting divide bit times (the clock
+// divide); length levels, 0 when there is none.
 struct AciaFrame {
     uint64_t start = 0;
     uint16_t levels = 0;
     unsigned length = 0;
+    uint64_t divide = 1;
 };
 
 // The receiver hunts for a start bit, samples the frame and hands the byte
@@ -87,7 +95,15 @@ struct Acia6850 {
     AciaFrame sending;
     AciaFrame waiting;
     uint64_t transmit_now = 0;  // the bit time the transmitter was last brought to
-    uint64_t bytes_written = 0; // writes of the transmit data register since power-up
+    uint64_t bytes_written = 0; // acia_send's writes of the data register since power-up
+
+    // A serial console's transmitter, counted in the chip's clock ticks and
+    // whole bytes: the shift register sends a frame until
+    // transmit_busy_until, and the data register holds the next byte
+    // ("transmit empty" is low) until then.
+    bool transmit_full = false;
+    uint8_t transmit_data = 0;
+    uint64_t transmit_busy_until = 0;
 };
 
 bool acia_in_reset(const Acia6850& acia);
@@ -111,11 +127,31 @@ void acia_receive(Acia6850& acia, const SerialLine& line, uint64_t until_bit);
 // line must have taken its levels before now_bit first.
 void acia_transmit_to(Acia6850& acia, uint64_t now_bit);
 
-// A write of the transmit data register at now_bit (the transmitter brought
-// there first). A byte written while the data register is still full
-// replaces the one waiting there.
-void acia_write_data(Acia6850& acia, uint8_t value, uint64_t now_bit);
+// The disk controller's write of the transmit data register at now_bit
+// (the transmitter brought there first): the frame goes onto the line bit
+// by bit. A byte written while the data register is still full replaces the
+// one waiting there.
+void acia_send(Acia6850& acia, uint8_t value, uint64_t now_bit);
 
 // The transmit line's level at bit_time, from the transmitter's last bit
 // time on: mark while idle, space throughout a break.
 uint8_t acia_transmit_level(const Acia6850& acia, uint64_t bit_time);
+
+// A whole frame with this byte, sent in the word format the program set,
+// has just been received (a terminal's key): the byte as the data bits
+// hold it, no errors, or an overrun when the register is still full.
+void acia_take_byte(Acia6850& acia, uint8_t byte);
+
+// Clock ticks from a frame's start bit to the middle of its stop bit, when
+// the receiver has the byte, in the present word format and clock divide.
+uint64_t acia_receive_ticks(const Acia6850& acia);
+
+// The program writes the transmit data register at this tick, the
+// transmitter already brought up to it (acia_transmit_next). True when
+// the byte goes to the line at once (the shift register was idle); else it
+// waits in the register (replacing one that waited there).
+bool acia_write_data(Acia6850& acia, uint8_t value, uint64_t now_tick);
+
+// Brings the transmitter to this tick: true, with the byte, when the byte
+// waiting in the register went to the line by then.
+bool acia_transmit_next(Acia6850& acia, uint64_t now_tick, uint8_t& byte);

@@ -194,11 +194,11 @@ TEST(Acia6850, TheTransmitterSendsFramesBackToBackAndShowsWhenItCanTakeTheNext) 
     Acia6850 acia = configured_at(100);
     acia_transmit_to(acia, 100);
     EXPECT_TRUE(transmit_empty(acia));
-    acia_write_data(acia, 0x76, 100);  // the frame starts at the next bit time
+    acia_send(acia, 0x76, 100);  // the frame starts at the next bit time
     EXPECT_FALSE(transmit_empty(acia));
     acia_transmit_to(acia, 101);       // in the shift register: the data register is free
     EXPECT_TRUE(transmit_empty(acia));
-    acia_write_data(acia, 0x01, 103);  // waits for the first frame's end
+    acia_send(acia, 0x01, 103);  // waits for the first frame's end
     EXPECT_FALSE(transmit_empty(acia));
     acia_transmit_to(acia, 111);
     EXPECT_FALSE(transmit_empty(acia));
@@ -207,8 +207,8 @@ TEST(Acia6850, TheTransmitterSendsFramesBackToBackAndShowsWhenItCanTakeTheNext) 
     EXPECT_EQ(sent(acia, 112, 125), "0100000001111");
     // Bit times 101-111 were $76's, however late they are looked at from 103 on.
     Acia6850 again = configured_at(100);
-    acia_write_data(again, 0x76, 100);
-    acia_write_data(again, 0x01, 101);
+    acia_send(again, 0x76, 100);
+    acia_send(again, 0x01, 101);
     EXPECT_EQ(sent(again, 100, 125), "1" + std::string("0011011101") + "1" + "0100000001" + "1" + "11");
 }
 
@@ -231,7 +231,7 @@ TEST(Acia6850, TheTransmitLineIdlesResetsAndBreaks) {
         Acia6850 acia;
         acia_write_control(acia, RESET, 0);
         acia_write_control(acia, c.control, 0);
-        acia_write_data(acia, 0xA5, 10);
+        acia_send(acia, 0xA5, 10);
         std::string line = sent(acia, 10, 15);
         if (c.reset_mid_frame) {
             acia_transmit_to(acia, 15);

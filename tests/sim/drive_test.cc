@@ -115,7 +115,7 @@ TEST(Drive, RecordsTheTransmitLineOnlyWhileItWrites) {
         Acia6850 acia;
         acia_write_control(acia, 0x03, 0);
         acia_write_control(acia, 0x58, 0);
-        acia_write_data(acia, 0x00, 25000 + 4999);  // the frame from bit time 5000 of the second turn
+        acia_send(acia, 0x00, 25000 + 4999);  // the frame from bit time 5000 of the second turn
         drive.recorded_to = 25000 + 4990;
         drive_record(drive, disk, acia, 25000 + 5020);
         const std::vector<uint8_t>& bits = disk.tracks[3].bits;
