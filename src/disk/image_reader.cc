@@ -326,6 +326,33 @@ std::string without_trailing_spaces(std::string text) {
     return text;
 }
 
+bool is_bcd_track(uint8_t bcd, const DiskGeometry& g, int& track) {
+    if ((bcd >> 4) > 9 || (bcd & 0x0F) > 9) return false;
+    track = (bcd >> 4) * 10 + (bcd & 0x0F);
+    return track <= g.last_track;
+}
+
+// An intact directory on a disk that is not SpinLoad's is OS-65D's when every
+// entry in use names tracks of the disk in BCD, first before last.
+void read_os65d_entries(const uint8_t* slot, const DiskGeometry& g, ImageFacts& facts) {
+    LabelFacts& label = facts.label;
+    if (label.state != LabelState::intact || label.is_default || facts.boot.mode == BootMode::loader) return;
+    const std::string free_name(DIRECTORY_NAME_SIZE, static_cast<char>(DIRECTORY_FREE_NAME_CHAR));
+    size_t files = 0;
+    for (size_t i = 0; i < DIRECTORY_ENTRY_COUNT; i++) {
+        const uint8_t* entry = slot + directory_entry_offset(i);
+        if (entry_name(entry) == free_name) continue;
+        int first = 0, last = 0;
+        if (!is_bcd_track(entry[DIRECTORY_FIRST_TRACK_OFFSET], g, first) ||
+            !is_bcd_track(entry[DIRECTORY_LAST_TRACK_OFFSET], g, last) || last < first) {
+            return;
+        }
+        files++;
+    }
+    label.os65d = true;
+    label.os65d_files = files;
+}
+
 void read_label(const uint8_t* image, const DiskGeometry& g, ImageFacts& facts) {
     LabelFacts& label = facts.label;
     label.track = g.directory_track;
@@ -367,6 +394,7 @@ void read_label(const uint8_t* image, const DiskGeometry& g, ImageFacts& facts) 
     }
     label.label_text = without_trailing_spaces(label.label_text);
     label.is_default = is_default;
+    read_os65d_entries(slot, g, facts);
 }
 
 }  // namespace

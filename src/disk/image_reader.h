@@ -99,6 +99,10 @@ struct LabelFacts {
     // Every entry's name up to the last non-free one, joined: the -n text
     // that would write these names. Trailing spaces cut.
     std::string label_text;
+    // The entries make an OS-65D directory (files with decimal track numbers
+    // on the disk, not SpinLoad's label on a SpinLoad disk): how many files.
+    bool os65d = false;
+    size_t os65d_files = 0;
 };
 
 struct ImageFacts {

@@ -112,6 +112,10 @@ std::string clock_text(const ImageFacts& facts) {
 
 std::string label_text(const LabelFacts& label) {
     const std::string where = "directory track " + std::to_string(label.track);
+    if (label.os65d) {
+        return "OS-65D file system: " + std::to_string(label.os65d_files) +
+               (label.os65d_files == 1 ? " file" : " files") + " (spindisk dir)\n";
+    }
     std::string text;
     switch (label.state) {
         case LabelState::overwritten:
@@ -247,6 +251,7 @@ std::string listing_json(const ImageFacts& facts, const DiskFile* source) {
         {"state", json_string(label_state_name(facts.label.state))},
         {"default", json_bool(facts.label.is_default)},
         {"lines", json_array(lines)},
+        {"os65d_files", facts.label.os65d ? json_number(facts.label.os65d_files) : JSON_NULL},
     });
     const uint64_t hz = min_cpu_hz(facts.boot, g.format);
     std::vector<std::string> warnings;
