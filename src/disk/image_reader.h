@@ -54,6 +54,7 @@ struct BootFacts {
     // 0 when it never writes it.
     size_t min_input_size = 0;
     size_t max_input_size = 0;
+    bool blank = false;  // track 0 holds only zero bytes: nothing to boot (an OS-65D data disk)
 };
 
 // One data track as the loader walks it.

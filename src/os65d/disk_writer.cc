@@ -21,6 +21,14 @@ const std::string FREE_NAME(OS65D_NAME_SIZE, static_cast<char>(FREE_ENTRY_FILL))
 
 uint8_t* slot_of(DiskFile& disk, int track) { return disk.image.data() + track_offset(*disk.geometry, track); }
 
+// A rewritten track of a bit stream holds its whole slot now, cleanly: what
+// the receiver heard there before no longer applies.
+void mark_rewritten(DiskFile& disk, int track) {
+    if (static_cast<size_t>(track) < disk.decoded.size()) {
+        disk.decoded[static_cast<size_t>(track)] = TrackDecodeReport{disk.geometry->track_slot_size, 0, 0};
+    }
+}
+
 // The header and one sector of the file's bytes; the rest of the slot zero.
 void write_file_track(const DiskGeometry& g, uint8_t* slot, int track, const uint8_t* pages) {
     std::memset(slot, 0, g.track_slot_size);
@@ -166,6 +174,7 @@ bool put_file(DiskFile& disk, const PutRequest& request, PutResult& result, std:
     result = PutResult{};
     for (int t = first; t <= last; t++) {
         write_file_track(g, slot_of(disk, t), t, pages.data() + static_cast<size_t>(t - first) * track_bytes);
+        mark_rewritten(disk, t);
         result.changed_tracks.push_back(t);
     }
     write_entry(entry_bytes(disk, directory_scan, entry), request.stored_name, first, last);

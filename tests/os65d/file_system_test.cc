@@ -24,6 +24,9 @@ TEST(Os65dDirectory, ReadsEntriesFreeEntriesAndFreeTracks) {
     EXPECT_EQ(free_entry_count(directory), 61u);
     // 0-13 the system's (the directory's 12 among them), 14-16 the files'.
     EXPECT_EQ(track_runs_text(free_tracks(disk, directory)), "17-39");
+    // list's reader calls it a file system of three files, not a label.
+    EXPECT_TRUE(disk.facts.label.os65d);
+    EXPECT_EQ(disk.facts.label.os65d_files, 3u);
 }
 
 TEST(Os65dDirectory, RefusesDisksWithoutOne) {
