@@ -24,8 +24,8 @@ const char PROGRAM_USAGE_TAIL[] =
     "Options: --help, --version\n"
     "Exit status: 0 success, 1 failure, 2 bad usage.\n";
 
-// The widest command name, format-data, and a space.
-constexpr size_t COMMAND_NAME_COLUMN = 12;
+// The widest command name, format-data, and two spaces.
+constexpr size_t COMMAND_NAME_COLUMN = 13;
 
 std::string program_usage() {
     std::string text = PROGRAM_USAGE_HEAD;
