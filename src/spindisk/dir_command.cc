@@ -2,7 +2,7 @@
 #include "os65d/file_system.h"
 #include "spindisk/arguments.h"
 #include "spindisk/command.h"
-#include "spindisk/dir_report.h"
+#include "report/dir_report.h"
 
 const char DIR_USAGE[] =
     "Usage: spindisk dir [--json] [--check] DISK\n"

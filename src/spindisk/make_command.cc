@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "fileio/input_file.h"
+#include "make/make_disk.h"
+#include "make/output_format.h"
 #include "program/hex_text.h"
+#include "report/make_summary.h"
 #include "spindisk/arguments.h"
 #include "spindisk/command.h"
-#include "spindisk/disk_writing.h"
-#include "spindisk/make_disk.h"
-#include "spindisk/make_summary.h"
 #include "spindisk/output_writing.h"
 
 const char MAKE_USAGE[] =
@@ -189,7 +189,7 @@ std::string findings_text(const MakeResult& result, bool quiet) {
 
 CommandOutput refused(const MakeResult& result, bool quiet) {
     CommandOutput output = result.status == MakeStatus::bad_usage ? usage_error(COMMAND_NAME, result.error)
-                                                                  : command_error(result.error);
+                                                                  : command_error(make_error_text(result));
     output.err = findings_text(result, quiet) + output.err;
     if (result.refused_findings) output.err += "spindisk: nothing written; --allow-errors writes it anyway\n";
     if (result.refused_boot) output.err += "spindisk: nothing written; --no-verify writes it without booting it\n";

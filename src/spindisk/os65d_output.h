@@ -9,7 +9,7 @@
 #include "disk/disk_file.h"
 #include "spindisk/arguments.h"
 #include "spindisk/command.h"
-#include "spindisk/disk_writing.h"
+#include "make/output_format.h"
 
 struct DiskDestination {
     std::string name;

@@ -1,15 +1,15 @@
 // The steps of spindisk make, each returning what the next one needs.
-#include "spindisk/make_disk.h"
+#include "make/make_disk.h"
 
 #include "base/text.h"
+#include "base/utf8.h"
 #include "disk/boot_disk_facts.h"
 #include "disk/disk_file.h"
 #include "disk/loader_speed.h"
 #include "format/signal_encoder.h"
 #include "image/disk_image.h"
 #include "image/image_builder.h"
-#include "spindisk/boot_report.h"
-#include "spindisk/disk_writing.h"
+#include "make/output_format.h"
 
 namespace {
 
@@ -182,13 +182,10 @@ BootSettings verify_settings(const DiskSignal& signal, const ImageOptions& image
 bool verify_boot(const DiskSignal& signal, MakeResult& result) {
     result.boot = simulate_boot(signal, verify_settings(signal, result.image_options));
     result.check = check_program(result.boot, result.program.bytes);
-    ReportExtras verdict;
-    verdict.program_range = program_range(result.facts);
-    verdict.program = &result.check;
-    result.verified = boot_succeeded(result.boot, verdict.program_range) && result.check.intact;
+    result.verified = boot_succeeded(result.boot, program_range(result.facts)) && result.check.intact;
     if (result.verified) return true;
     result.refused_boot = true;
-    return refuse(result, MakeStatus::failed, boot_verdict_line(result.boot, verdict));
+    return refuse(result, MakeStatus::failed, "");
 }
 
 bool encode_output(DiskFileKind kind, const DiskImage& image, const DiskSignal& signal, MakeResult& result) {
@@ -232,6 +229,14 @@ bool make_steps(const uint8_t* bytes, size_t size, const MakeOptions& options, M
 
 size_t largest_program_keeping_label(const DiskGeometry& geometry) {
     return static_cast<size_t>(geometry.directory_track - 2) * geometry.track_payload;
+}
+
+bool label_from_text(const std::string& text, std::vector<uint8_t>& label) {
+    const std::vector<uint32_t> characters = decode_utf8_lenient(text);
+    if (characters.size() > LABEL_MAX_CHARACTERS) return false;
+    label.clear();
+    for (uint32_t character : characters) label.push_back(static_cast<uint8_t>(character & 0xFF));
+    return true;
 }
 
 MakeResult make_disk(const uint8_t* bytes, size_t size, const MakeOptions& options) {

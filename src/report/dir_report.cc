@@ -1,10 +1,10 @@
 // The text and JSON of spindisk dir.
-#include "spindisk/dir_report.h"
+#include "report/dir_report.h"
 
 #include <cstdio>
 
 #include "base/text.h"
-#include "spindisk/json_writer.h"
+#include "report/json_writer.h"
 
 DirReport make_dir_report(const DiskFile& disk, const Os65dDirectory& directory, bool check) {
     DirReport report;
