@@ -276,3 +276,43 @@ TEST(SpindiskOs65d, TutorialDiskOne) {
     const Bytes hang = read_file(shared + "listings/HANG");
     EXPECT_EQ(r.out, std::string(hang.begin(), hang.end()));
 }
+
+// OS-65D itself accepts what put writes: on a copy of tutorial disk 1, a new
+// program HELLO (a new directory entry, a track put wrote) and BEXEC*, the
+// program OS-65D runs at boot, replaced by its own listing with one line
+// more, 27 RUN"HELLO". Booted on the test bench, OS-65D runs BEXEC*, finds
+// HELLO by name, loads it, and HELLO prints and lists itself.
+TEST(SpindiskOs65d, TutorialDiskRunsAProgramPutOnIt) {
+    const std::string shared = std::string(SPIN_SOURCE_DIR) + "/../shared/fixtures/os65d/";
+    const std::string disk = shared + "c1p-os65d_3.3_tutorial1.os5";
+    if (!file_exists(disk)) {
+        const char* ci = std::getenv("CI");
+        if (ci && std::string(ci) == "true") FAIL() << disk << " is missing, and CI must read it";
+        GTEST_SKIP() << disk << " is not here (OSI's software is never copied into the repository)";
+    }
+    Workspace run;
+    run.write_text("hello.bas",
+                   "10 PRINT \"PUT BY SPINDISK\"\n"
+                   "20 FOR I=1 TO 3:PRINT I*7;:NEXT\n"
+                   "30 LIST\n");
+    const Bytes original = read_file(shared + "listings/BEXEC");
+    std::string bexec(original.begin(), original.end());
+    // After line 26, which turns off what the bench's boot ROM cannot serve.
+    const size_t line_28 = bexec.find("\n 28 ");
+    ASSERT_NE(line_28, std::string::npos);
+    bexec.insert(line_28 + 1, " 27 RUN\"HELLO\"\n");
+    run.write_text("bexec.bas", bexec);
+
+    ProcessResult r = run.spindisk({"put", disk, "hello.bas", "--from-listing", "--name", "HELLO", "-o", "t.os5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = run.spindisk({"put", "t.os5", "bexec.bas", "--from-listing", "--name", "BEXEC*", "--force", "--in-place"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "replaced 'BEXEC*' on track 14: 2048 bytes, directory entry 2\n"
+                     "wrote 't.os5': osiemu bit stream, 5.25-inch, 40 tracks, 133376 bytes\n");
+    r = run.spindisk({"dir", "--check", "t.os5"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    // What HELLO prints, then a line of its own listing (the window shows 24 columns).
+    r = run.spindisk({"boot", "t.os5", "--until", "PUT BY SPINDISK", "--until", "7  14  21", "--until",
+                      "20 FOR I=1 TO 3:P"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
