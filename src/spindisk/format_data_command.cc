@@ -46,9 +46,11 @@ CommandOutput run_format_data(const std::vector<std::string>& args) {
     std::vector<int> tracks;
     for (int t = 1; t <= disk.geometry->last_track; t++) tracks.push_back(t);
     size_t size = 0;
-    const std::string written = write_os65d_disk(disk, tracks, destination, size);
+    std::string warning;
+    const std::string written = write_os65d_disk(disk, tracks, destination, size, warning);
     if (!written.empty()) return command_error(written);
     CommandOutput output;
+    output.err = warning;
     output.out = written_disk_text(destination, disk, size);
     output.out += "blank OS-65D data disk: tracks 1-" + std::to_string(disk.geometry->last_track) +
                   " formatted, an empty directory on track " + std::to_string(disk.geometry->directory_track) +

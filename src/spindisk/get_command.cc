@@ -82,7 +82,7 @@ CommandOutput run_get(const std::vector<std::string>& args) {
         output.out.assign(bytes.begin(), bytes.end());
         return output;
     }
-    error = write_output_file(out_name, parsed.has("force"), bytes);
+    error = write_output_file(out_name, parsed.has("force"), bytes, output.err);
     if (!error.empty()) return command_error(error);
     output.out = "wrote " + what + " to " + quoted_name(out_name) + "\n";
     return output;

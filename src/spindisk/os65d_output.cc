@@ -34,7 +34,7 @@ std::string take_destination(const ParsedArguments& parsed, const std::string& d
 }
 
 std::string write_os65d_disk(DiskFile& disk, const std::vector<int>& changed_tracks,
-                             const DiskDestination& destination, size_t& size) {
+                             const DiskDestination& destination, size_t& size, std::string& warning) {
     std::string error;
     if (destination.format.kind != DiskFileKind::image) {
         if (disk.kind == DiskFileKind::image && !lay_out_disk_signal(disk, destination.name, nullptr, error)) return error;
@@ -46,7 +46,7 @@ std::string write_os65d_disk(DiskFile& disk, const std::vector<int>& changed_tra
                error;
     }
     size = bytes.size();
-    return write_output_file(destination.name, destination.replace, bytes);
+    return write_output_file(destination.name, destination.replace, bytes, warning);
 }
 
 std::string written_disk_text(const DiskDestination& destination, const DiskFile& disk, size_t size) {

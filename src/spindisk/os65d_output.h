@@ -32,9 +32,9 @@ std::string destination_format(const std::string& name, DiskFormat disk, OutputF
 
 // Writes the disk's slots (a .65d) or its signal with the changed tracks laid
 // out as OS-65D writes them (HFE, bit stream). Empty when written, else the
-// message; size is the file's.
+// message; size is the file's, warning a line for standard error or "".
 std::string write_os65d_disk(DiskFile& disk, const std::vector<int>& changed_tracks,
-                             const DiskDestination& destination, size_t& size);
+                             const DiskDestination& destination, size_t& size, std::string& warning);
 
 // "wrote 'x.os5': osiemu bit stream, 5.25-inch, 40 tracks, 133376 bytes\n"
 std::string written_disk_text(const DiskDestination& destination, const DiskFile& disk, size_t size);

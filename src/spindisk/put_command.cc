@@ -98,9 +98,11 @@ CommandOutput run_put(const std::vector<std::string>& args) {
     if (!put_file(disk, request, result, error)) return command_error("cannot put '" + display_name(request.stored_name) +
                                                                       "' on " + quoted_name(disk_name) + ": " + error);
     size_t size = 0;
-    error = write_os65d_disk(disk, result.changed_tracks, destination, size);
+    std::string warning;
+    error = write_os65d_disk(disk, result.changed_tracks, destination, size, warning);
     if (!error.empty()) return command_error(error);
     CommandOutput output;
+    output.err = warning;
     const int count = result.last_track - result.first_track + 1;
     output.out = std::string(result.replaced ? "replaced '" : "put '") + display_name(request.stored_name) + "' on " +
                  (count == 1 ? "track " + std::to_string(result.first_track)

@@ -46,9 +46,11 @@ CommandOutput run_rm(const std::vector<std::string>& args) {
     const Os65dEntry removed = *entry;
     if (remove_file(disk, stored, error) < 0) return command_error(error);
     size_t size = 0;
-    error = write_os65d_disk(disk, {directory.track}, destination, size);
+    std::string warning;
+    error = write_os65d_disk(disk, {directory.track}, destination, size, warning);
     if (!error.empty()) return command_error(error);
     CommandOutput output;
+    output.err = warning;
     output.out = "removed '" + display_name(stored) + "' (tracks " + std::to_string(removed.first_track) + "-" +
                  std::to_string(removed.last_track) + ", directory entry " + std::to_string(removed.index + 1) + ")\n";
     output.out += written_disk_text(destination, disk, size);

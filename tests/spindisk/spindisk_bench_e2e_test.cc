@@ -276,7 +276,7 @@ TEST(SpindiskBenchE2E, KeysFromAFileAndTheReportInJson) {
     write_file(keys, Bytes{'O', 'K', '\n'});
     const ProcessResult r = boot(disk.image, {"--keys-file", keys, "--until", "OK.", "--json"});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out.rfind("{\"result\":\"started\",\"ok\":true,", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("{\"json_version\":1,\"result\":\"started\",\"ok\":true,", 0), 0u) << r.out;
     EXPECT_TRUE(contains(r.out, "\"machine\":\"c1p\",\"ram_kb\":48,\"own_rom\":false,")) << r.out;
     EXPECT_TRUE(contains(r.out, "\"keys\":{\"given\":\"OK\\\\r\",\"typed\":\"OK\\\\r\",\"seconds\":[")) << r.out;
     EXPECT_TRUE(contains(r.out, "\"until\":[{\"text\":\"OK.\",\"appeared\":true,\"seconds\":")) << r.out;
