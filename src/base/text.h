@@ -14,7 +14,10 @@ constexpr bool is_printable_ascii(unsigned char byte) { return byte >= FIRST_PRI
 
 // 0..15 for 0-9, a-f, A-F; -1 for anything else.
 constexpr int hex_digit(unsigned char c) {
-    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                  : -1;
 }
 
 // Bytes for a terminal: printable ASCII as it is, a backslash doubled,
@@ -67,3 +70,7 @@ inline std::string format_address(unsigned address) {
 inline std::string format_range(uint16_t start, size_t length) {
     return format_address(start) + "-" + format_address(static_cast<uint16_t>(start + length - 1));
 }
+
+// A file name as messages show it: 'name', its control characters (C0, DEL
+// and C1) as \xNN, so that a name cannot act on the terminal.
+std::string quoted_name(const std::string& name);

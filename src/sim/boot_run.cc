@@ -86,7 +86,7 @@ void watch_rom_entries(std::vector<uint8_t>& watch, const BootSettings& settings
 // The boot proper, up to the start or a failure.
 BootOutcome run_boot_phases(Machine& m, const BootDiskFacts& facts, uint64_t limit, BootReport& report) {
     std::vector<uint8_t> watch(ADDRESS_SPACE, 0);
-    watch[ROM_BOOT_TRACK_ENTRY] |= WATCH_BOOT_TRACK;
+    watch[BOOT_TRACK_ADDRESS] |= WATCH_BOOT_TRACK;
     if (facts.loader) watch[facts.final_jump_address] |= WATCH_FINAL_JUMP;
     if (facts.loader && facts.has_error_stop) watch[facts.error_stop_address] |= WATCH_ERROR_STOP;
     watch[facts.start_address] |= WATCH_START;

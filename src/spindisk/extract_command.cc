@@ -76,7 +76,7 @@ std::string hex_word(uint16_t value) {
 // and the label when it is not the default one. Notes go to note.
 std::string rebuild_options(const ImageFacts& facts, std::string& note) {
     std::string options = facts.geometry->format == DiskFormat::full ? " -8" : "";
-    if (facts.boot.mode == BootMode::raw) {
+    if (facts.boot.mode == BootMode::raw_boot_track) {
         options += " -t";
     } else {
         options += " -l" + hex_word(facts.program.load_address) + " -e" + hex_word(facts.boot.exec_address);
@@ -96,7 +96,7 @@ std::string rebuild_options(const ImageFacts& facts, std::string& note) {
 }
 
 std::string boot_summary(const ImageFacts& facts) {
-    if (facts.boot.mode == BootMode::raw) {
+    if (facts.boot.mode == BootMode::raw_boot_track) {
         return "load " + format_address(facts.boot.load_address) + ", exec " + format_address(facts.boot.exec_address) +
                " (raw boot code)";
     }
@@ -172,7 +172,7 @@ CommandOutput extract_report(const DiskFile& disk, const ExtractRequest& request
         note += "note: SpinLoad writes the standard boot loader on track 0; spindisk make --loader fast writes this "
                 "disk's\n";
     }
-    if (facts.boot.mode == BootMode::raw && !request.cut && facts.boot.min_input_size > 0) {
+    if (facts.boot.mode == BootMode::raw_boot_track && !request.cut && facts.boot.min_input_size > 0) {
         note += "note: the image does not record the code's exact length: SpinLoad -t wrote " +
                 std::to_string(facts.boot.min_input_size) + " to " + std::to_string(facts.boot.max_input_size) +
                 " bytes; --size N cuts OUT to N bytes\n";

@@ -1,7 +1,7 @@
 // The one way spindisk's commands write a file and word its failures.
 #include "spindisk/output_writing.h"
 
-#include "disk/disk_file.h"
+#include "base/text.h"
 #include "fileio/output_file.h"
 
 std::string write_output_file(const std::string& name, bool force, const std::vector<uint8_t>& bytes) {
