@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (parsed.outcome != ParseOutcome::ready) return 0;
     const ImageOptions& options = parsed.options.image;
     require(options.label.size() <= LABEL_MAX_CHARACTERS);
-    require(parsed.options.has_load_address);
+    require(parsed.options.has_load);
     const std::string output_name = derive_output_name(parsed.options.input_path);
     require(output_name.size() >= 4 && output_name.compare(output_name.size() - 4, 4, ".65d") == 0);
 

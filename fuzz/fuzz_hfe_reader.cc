@@ -47,7 +47,7 @@ std::vector<uint8_t> make_real_hfe_file(DiskFormat format) {
     ImageOptions options;
     options.format = format;
     options.load_address = 0x0300;
-    options.has_exec_address = true;
+    options.has_exec = true;
     options.exec_address = options.load_address;
     const DiskGeometry& g = geometry_for(format);
     const ProgramBytes program(g.track_payload * 2, 0x4C);

@@ -28,7 +28,7 @@ inline bool fuzz_image_from_input(const uint8_t* data, size_t size, int max_data
     options.format = (data[0] & 1) ? DiskFormat::full : DiskFormat::mini;
     options.raw_boot_track = (data[0] & 2) != 0;
     options.load_address = data[1] << 8 | data[2];
-    options.has_exec_address = true;
+    options.has_exec = true;
     options.exec_address = options.load_address;
     if (data[0] & 4) options.label = {'F', 'U', 'Z', 'Z'};
     const DiskGeometry& g = geometry_for(options.format);

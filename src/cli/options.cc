@@ -62,18 +62,18 @@ bool apply_option(const std::string& text, SpinLoadOptions& options) {
         image.format = DiskFormat::full;
     } else if (equals_ignoring_case(text, 't')) {
         image.raw_boot_track = true;
-        if (!options.has_load_address) image.load_address = BOOT_TRACK_ADDRESS;
-        options.has_load_address = true;
+        if (!options.has_load) image.load_address = BOOT_TRACK_ADDRESS;
+        options.has_load = true;
     } else if (equals_ignoring_case(text, 'o')) {
         options.overwrite = true;
     } else if (equals_ignoring_case(text, 'v')) {
         // Accepted for old scripts; it has never changed anything.
     } else if (has_value(text, 'l') || has_value(text, 's')) {
         image.load_address = parse_hex_word(value);
-        options.has_load_address = true;
+        options.has_load = true;
     } else if (has_value(text, 'e')) {
         image.exec_address = parse_hex_word(value);
-        image.has_exec_address = true;
+        image.has_exec = true;
     } else if (!text.empty() && lower(text[0]) == 'n') {
         image.label = parse_label(text.substr(1));
     } else {
@@ -122,7 +122,7 @@ ParseResult parse_arguments(const std::vector<std::string>& args) {
             return result;
         }
     }
-    if (!options.has_load_address) {
+    if (!options.has_load) {
         result.outcome = ParseOutcome::missing_load_address;
     } else if (!have_input) {
         result.outcome = ParseOutcome::no_input;

@@ -14,7 +14,7 @@ enum class ParseOutcome { ready, no_arguments, unknown_argument, missing_load_ad
 // and the overwrite choice, which only the driver reads.
 struct SpinLoadOptions {
     ImageOptions image;
-    bool has_load_address = false;  // -l, -s or -t given
+    bool has_load = false;  // -l, -s or -t given
     std::string input_path;
     bool has_output_path = false;
     std::string output_path;

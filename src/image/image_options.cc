@@ -2,5 +2,5 @@
 #include "image/image_options.h"
 
 uint16_t effective_exec_address(const ImageOptions& options) {
-    return options.has_exec_address ? options.exec_address : options.load_address;
+    return options.has_exec ? options.exec_address : options.load_address;
 }

@@ -18,7 +18,7 @@ struct ImageOptions {
     bool raw_boot_track = false;
     LoaderKind loader = LoaderKind::standard;  // which loader track 0 carries (not with raw_boot_track)
     uint16_t load_address = 0;
-    bool has_exec_address = false;
+    bool has_exec = false;
     uint16_t exec_address = 0;   // without one, the loader jumps to the load address
     std::vector<uint8_t> label;  // one byte per character: its code's low 8 bits
 };

@@ -101,7 +101,7 @@ ImageOptions image_options_for(const MakeOptions& options, const MakeResult& res
     image.raw_boot_track = options.raw_boot_track;
     image.loader = options.loader;
     image.load_address = result.program.load_address;
-    image.has_exec_address = !options.raw_boot_track;
+    image.has_exec = !options.raw_boot_track;
     image.exec_address = result.start_address;
     if (options.has_label) image.label = options.label;
     return image;

@@ -67,8 +67,8 @@ TEST(ParseArguments, ScanTable) {
         EXPECT_EQ(r.unknown_argument, c.unknown);
         if (c.outcome == ParseOutcome::unknown_argument) continue;
         const ImageOptions& image = r.options.image;
-        EXPECT_EQ(r.options.has_load_address ? image.load_address : -1, c.load);
-        EXPECT_EQ(image.has_exec_address ? image.exec_address : -1, c.exec);
+        EXPECT_EQ(r.options.has_load ? image.load_address : -1, c.load);
+        EXPECT_EQ(image.has_exec ? image.exec_address : -1, c.exec);
         EXPECT_EQ(image.format, c.format);
         EXPECT_EQ(image.raw_boot_track, c.raw_boot_track);
         EXPECT_EQ(r.options.overwrite, c.overwrite);

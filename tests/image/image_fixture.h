@@ -13,7 +13,7 @@ inline ImageOptions loader_options(DiskFormat format, uint16_t load, int32_t exe
     ImageOptions options;
     options.format = format;
     options.load_address = load;
-    options.has_exec_address = exec >= 0;
+    options.has_exec = exec >= 0;
     options.exec_address = static_cast<uint16_t>(exec);
     return options;
 }

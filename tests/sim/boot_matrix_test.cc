@@ -26,7 +26,7 @@ ImageOptions options_for(DiskFormat format, uint16_t load, int32_t exec = -1, bo
     ImageOptions options;
     options.format = format;
     options.load_address = load;
-    options.has_exec_address = exec >= 0;
+    options.has_exec = exec >= 0;
     options.exec_address = static_cast<uint16_t>(exec);
     options.raw_boot_track = raw;
     return options;
