@@ -50,7 +50,7 @@ void decode_signal(DiskFile& disk) {
         const FrameDecode frames = decode_frames(disk.signal.tracks[t].bits, samples_per_bit, g.track_slot_size);
         std::copy(frames.bytes.begin(), frames.bytes.end(),
                   disk.image.begin() + static_cast<long>(track_offset(g, static_cast<int>(t))));
-        disk.decoded[t] = {frames.bytes.size(), frames.parity_errors, frames.framing_errors};
+        disk.decoded[t] = {frames.bytes.size(), frames.parity_errors, frames.framing_errors, frames.cut_off};
     }
 }
 
@@ -167,4 +167,33 @@ std::vector<size_t> unrecovered_bytes(const DiskFile& disk) {
     std::vector<size_t> missing;
     for (const TrackDecodeReport& track : disk.decoded) missing.push_back(disk.geometry->track_slot_size - track.bytes);
     return missing;
+}
+
+std::vector<std::string> unfilled_bytes_text(const DiskFile& disk) {
+    std::vector<size_t> padding, lost;
+    std::string lost_tracks;
+    for (size_t t = 0; t < disk.decoded.size(); t++) {
+        const TrackDecodeReport& track = disk.decoded[t];
+        const size_t missing = disk.geometry->track_slot_size - track.bytes;
+        if (missing == 0) continue;
+        if (track.cut_off) {
+            lost.push_back(missing);
+            lost_tracks += (lost_tracks.empty() ? "" : ", ") + std::to_string(t);
+        } else {
+            padding.push_back(missing);
+        }
+    }
+    std::vector<std::string> lines;
+    const std::string slot = std::to_string(disk.geometry->track_slot_size);
+    if (!padding.empty()) {
+        lines.push_back(count_range_text(padding) + " bytes of " +
+                        (padding.size() == disk.decoded.size() ? "each track's " : "each other track's ") + slot +
+                        " were never recorded (the slot's empty padding) and are zero");
+    }
+    if (!lost.empty()) {
+        lines.push_back(std::string(lost.size() == 1 ? "track " : "tracks ") + lost_tracks +
+                        ": the recording runs on past the index; " + count_range_text(lost) +
+                        " bytes could not be recovered and are zero");
+    }
+    return lines;
 }

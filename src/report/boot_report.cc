@@ -1,6 +1,7 @@
 // Checking the program, reading the screen, and writing the report.
 #include "report/boot_report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/text.h"
@@ -8,6 +9,7 @@
 #include "image/geometry.h"
 #include "loader/boot_loader.h"
 #include "sim/screen.h"
+#include "sim/terminal.h"
 #include "report/json_writer.h"
 
 namespace {
@@ -57,7 +59,7 @@ std::string boot_track_text(const BootReport& report) {
         return std::string(facts.fast_loader ? "SpinLoad's fast boot loader" : "SpinLoad's loader") +
                ", start address " + format_address(facts.start_address);
     }
-    return "boot code, " + std::to_string(facts.boot_pages) + " pages for " + format_address(facts.boot_address) +
+    return "boot code, " + count_text(facts.boot_pages, "page") + " for " + format_address(facts.boot_address) +
            ", started at " + format_address(facts.start_address);
 }
 
@@ -247,7 +249,11 @@ std::string json_program(const ProgramCheck& check) {
 std::string memory_text(const BootReport& report) {
     const TestBench& bench = report.settings.bench;
     std::string text = "Memory: " + std::to_string(bench.ram_kb) + " KB RAM, ";
-    text += bench.rom.empty() ? "our boot ROM" : "the user's " + std::to_string(bench.rom.size() / 1024) + " KB ROM";
+    if (bench.roms.empty()) return text + "our boot ROM\n";
+    std::vector<const RomImage*> roms;
+    for (const RomImage& rom : bench.roms) roms.push_back(&rom);
+    std::sort(roms.begin(), roms.end(), [](const RomImage* a, const RomImage* b) { return a->start < b->start; });
+    for (size_t i = 0; i < roms.size(); i++) text += (i == 0 ? "ROM " : ", ROM ") + roms[i]->label + " at " + rom_range_text(*roms[i]);
     return text + "\n";
 }
 
@@ -289,7 +295,16 @@ std::string until_text(const BootReport& report) {
 std::string json_bench(const BootReport& report, const ReportExtras& extras) {
     const TestBench& bench = report.settings.bench;
     std::string text = ",\"machine\":" + json_string(bench.machine.name) + ",\"ram_kb\":" + std::to_string(bench.ram_kb) +
-                       ",\"own_rom\":" + json_bool(!bench.rom.empty());
+                       ",\"own_rom\":" + json_bool(!bench.roms.empty());
+    if (!bench.roms.empty()) {
+        text += ",\"roms\":[";
+        for (size_t i = 0; i < bench.roms.size(); i++) {
+            const RomImage& rom = bench.roms[i];
+            text += std::string(i == 0 ? "" : ",") + "{\"file\":" + json_string(rom.name) + ",\"start\":" +
+                    std::to_string(rom.start) + ",\"end\":" + std::to_string(rom.start + rom.bytes.size() - 1) + "}";
+        }
+        text += "]";
+    }
     if (!bench.keys.empty()) {
         text += ",\"keys\":{\"given\":" + json_string(typed_text(bench.keys, bench.keys.size())) +
                 ",\"typed\":" + json_string(typed_text(bench.keys, report.key_cycles.size())) + ",\"seconds\":[";
@@ -326,6 +341,7 @@ bool run_passed(const BootReport& report, const ReportExtras& extras) {
 }
 
 std::vector<std::string> report_screen_rows(const BootReport& report, bool whole) {
+    if (machine_is_serial(report.settings.bench.machine)) return report.terminal;
     return screen_rows(report.video, report.settings.bench.machine.video, whole);
 }
 
@@ -378,7 +394,9 @@ std::string boot_report_text(const BootReport& report, const ReportExtras& extra
     text += keys_text(report) + until_text(report);
     if (extras.screen) {
         const VideoLayout& video = report.settings.bench.machine.video;
-        text += extras.screen_all ? "Screen, all of the video memory:\n"
+        text += machine_is_serial(report.settings.bench.machine)
+                    ? "Screen, the terminal's " + std::to_string(TERMINAL_COLUMNS) + " x " + std::to_string(TERMINAL_ROWS) + ":\n"
+                : extras.screen_all ? "Screen, all of the video memory:\n"
                                   : "Screen, the " + std::to_string(video.window_columns) + " x " +
                                         std::to_string(video.window_rows) + " a monitor shows from " +
                                         format_address(video.window_start) + ":\n";
@@ -388,7 +406,8 @@ std::string boot_report_text(const BootReport& report, const ReportExtras& extra
 }
 
 std::string boot_report_json(const BootReport& report, const ReportExtras& extras) {
-    std::string text = "{\"result\":" + json_string(outcome_name(report.outcome)) +
+    std::string text = "{" + json_string(JSON_VERSION_NAME) + ":" + json_number(JSON_VERSION) +
+                       ",\"result\":" + json_string(outcome_name(report.outcome)) +
                        ",\"ok\":" + json_bool(run_passed(report, extras));
     text += ",\"format\":" + json_string(geometry_for(report.format).name);
     text += ",\"boot_track\":" + json_string(!report.facts.loader     ? "boot_code"

@@ -77,7 +77,7 @@ BootOutcome outcome_at_limit(const Machine& m) {
 // Our ROM's reset and monitor entries mark a failure; a ROM of the user's
 // own has its own code there.
 void watch_rom_entries(std::vector<uint8_t>& watch, const BootSettings& settings) {
-    if (!settings.bench.rom.empty()) return;
+    if (!settings.bench.roms.empty()) return;
     watch[ROM_RESET_ENTRY] |= WATCH_RESET;
     watch[ROM_MONITOR_ENTRY] |= WATCH_MONITOR;
     watch[ROM_MONITOR_WARM_ENTRY] |= WATCH_MONITOR;
@@ -140,10 +140,10 @@ void note_stores_above_ram(BootReport& report, const Machine& m) {
 // --until text has been seen.
 bool check_until(Machine& m, BootReport& report) {
     if (report.until.empty()) return false;
-    if (m.video_written) {
-        m.video_written = false;
-        const std::vector<uint8_t> video(m.memory.begin() + VIDEO_START, m.memory.begin() + m.video_end + 1);
-        const std::vector<std::string> rows = screen_rows(video, report.settings.bench.machine.video, false);
+    machine_console_catch_up(m);
+    if (m.video_written || m.console.terminal.written) {
+        m.video_written = m.console.terminal.written = false;
+        const std::vector<std::string> rows = machine_screen_rows(m, report.settings.bench.machine, false);
         for (UntilResult& until : report.until) {
             if (until.appeared || !screen_shows(rows, until.text)) continue;
             until.appeared = true;
@@ -157,7 +157,7 @@ bool check_until(Machine& m, BootReport& report) {
 // it stops early when every --until text is there.
 bool run_watching_screen(Machine& m, const std::vector<uint8_t>& watch, uint64_t limit, BootReport& report) {
     const uint64_t step = std::max<uint64_t>(cycles_for(UNTIL_CHECK_MS / MILLISECONDS_PER_SECOND, report.settings.cpu_hz), 1);
-    m.video_written = true;  // the screen as the program found it counts too
+    m.video_written = m.console.terminal.written = true;  // the screen as the program found it counts too
     for (;;) {
         if (check_until(m, report)) {
             report.until_met = true;
@@ -191,6 +191,12 @@ void run_on(Machine& m, BootReport& report) {
 
 }  // namespace
 
+std::vector<std::string> machine_screen_rows(const Machine& m, const MachineProfile& profile, bool whole) {
+    if (m.serial_console) return terminal_rows(m.console.terminal);
+    const std::vector<uint8_t> video(m.memory.begin() + VIDEO_START, m.memory.begin() + m.video_end + 1);
+    return screen_rows(video, profile.video, whole);
+}
+
 BootSettings default_boot_settings(DiskFormat format) {
     BootSettings settings;
     for (const FormatDrive& entry : FORMAT_DRIVES) {
@@ -209,10 +215,10 @@ void boot_power_on(Machine& m, const DiskSignal& disk, const BootSettings& setti
     machine.video_size = bench.machine.video.size;
     machine.keyboard = bench.machine.keyboard;
     machine.shift_lock_down = bench.shift_lock_down;
-    if (bench.rom.empty()) {
+    if (bench.roms.empty()) {
         machine_power_on(m, disk, machine, build_boot_rom());
     } else {
-        machine_power_on(m, disk, machine, bench.rom.data(), bench.rom.size());
+        machine_power_on(m, disk, machine, bench.roms);
     }
     m.typist.strokes = bench.keys;
     const uint64_t key_cycles = cycles_for(bench.key_ms / MILLISECONDS_PER_SECOND, settings.cpu_hz);
@@ -234,15 +240,17 @@ BootReport run_boot(const DiskSignal& disk, const BootDiskFacts& facts, const Bo
     for (const std::string& text : settings.bench.until) report.until.push_back(UntilResult{text, false, 0});
 
     // A ROM of the user's own may be a monitor waiting for a key before it boots.
-    if (!settings.bench.rom.empty()) typist_start(m.typist, m.cpu.cycles);
+    if (!settings.bench.roms.empty()) typist_start(m.typist, m.cpu.cycles);
     report.outcome = run_boot_phases(m, report.facts, cycles_for(settings.max_seconds, settings.cpu_hz), report);
     record_end(report, m);
     note_stores_above_ram(report, m);
     if (report.outcome == BootOutcome::started && settings.run_ms > 0) {
-        if (settings.bench.rom.empty()) typist_start(m.typist, m.cpu.cycles);
+        if (settings.bench.roms.empty()) typist_start(m.typist, m.cpu.cycles);
         run_on(m, report);
     }
     report.video.assign(m.memory.begin() + VIDEO_START, m.memory.begin() + m.video_end + 1);
+    machine_console_catch_up(m);
+    if (m.serial_console) report.terminal = terminal_rows(m.console.terminal);
     report.key_cycles = m.typist.pressed_cycles;
     return report;
 }

@@ -67,21 +67,34 @@ void set_shift_lock(Keyboard& keyboard, bool down) {
     }
 }
 
-void press(Typist& typist, Keyboard& keyboard, uint64_t cycle) {
-    const KeyStroke& stroke = typist.strokes[typist.next];
+// How a stroke reaches the program: keys of the matrix held down, or its
+// character's code sent by a keyboard that sends codes.
+void present_key_down(Keyboard& keyboard, const KeyStroke& stroke, uint64_t cycle) {
+    if (!keyboard_is_matrix(keyboard.kind)) {
+        keyboard_send_code(keyboard, static_cast<uint8_t>(stroke.character), cycle);
+        return;
+    }
     if (stroke.shift_lock != ShiftLockNeed::as_set) set_shift_lock(keyboard, stroke.shift_lock == ShiftLockNeed::down);
     if (stroke.shift) keyboard_press(keyboard, KEY_LEFT_SHIFT);
     keyboard_press(keyboard, stroke.key);
+}
+
+void present_key_up(Keyboard& keyboard, const KeyStroke& stroke, bool shift_lock_down) {
+    if (!keyboard_is_matrix(keyboard.kind)) return;
+    keyboard_release(keyboard, stroke.key);
+    if (stroke.shift) keyboard_release(keyboard, KEY_LEFT_SHIFT);
+    set_shift_lock(keyboard, shift_lock_down);
+}
+
+void press(Typist& typist, Keyboard& keyboard, uint64_t cycle) {
+    present_key_down(keyboard, typist.strokes[typist.next], cycle);
     typist.pressed_cycles.push_back(cycle);
     typist.holding = true;
     typist.due_cycle = cycle + typist.hold_cycles;
 }
 
 void release(Typist& typist, Keyboard& keyboard) {
-    const KeyStroke& stroke = typist.strokes[typist.next];
-    keyboard_release(keyboard, stroke.key);
-    if (stroke.shift) keyboard_release(keyboard, KEY_LEFT_SHIFT);
-    set_shift_lock(keyboard, typist.shift_lock_down);
+    present_key_up(keyboard, typist.strokes[typist.next], typist.shift_lock_down);
     typist.holding = false;
     typist.next++;
     typist.due_cycle += typist.gap_cycles;  // counted from when the key came up
@@ -111,7 +124,7 @@ bool key_stroke_for(char c, KeyStroke& stroke) {
     return find_shifted_key(c, stroke.key);
 }
 
-bool parse_typed_text(const std::string& text, std::vector<KeyStroke>& strokes, std::string& error) {
+bool parse_typed_text(const std::string& text, std::vector<KeyStroke>& strokes, std::string& error, bool any_ascii) {
     strokes.clear();
     for (size_t i = 0; i < text.size(); i++) {
         char c = text[i];
@@ -133,7 +146,8 @@ bool parse_typed_text(const std::string& text, std::vector<KeyStroke>& strokes, 
             i++;
         }
         KeyStroke stroke;
-        if (!key_stroke_for(c, stroke)) {
+        const bool ascii = static_cast<unsigned char>(c) <= ASCII_CODE_MASK;
+        if (!key_stroke_for(c, stroke) && !(any_ascii && ascii)) {
             error = character_text(static_cast<unsigned char>(c)) + " at character " + std::to_string(i + 1) +
                     " cannot be typed on the keyboard";
             return false;

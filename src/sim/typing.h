@@ -30,8 +30,10 @@ bool key_stroke_for(char c, KeyStroke& stroke);
 
 // The strokes for a text: "\r" is Return, "\\" a backslash, "\e" Escape, and a
 // newline (or CR LF) is Return too. False with a sentence in error when a
-// character cannot be typed or an escape is unknown.
-bool parse_typed_text(const std::string& text, std::vector<KeyStroke>& strokes, std::string& error);
+// character cannot be typed or an escape is unknown. With any_ascii (a
+// keyboard that sends codes) every ASCII character can be typed.
+bool parse_typed_text(const std::string& text, std::vector<KeyStroke>& strokes, std::string& error,
+                      bool any_ascii = false);
 
 // The text again with Return and Escape written as escapes, for reports.
 std::string typed_text(const std::vector<KeyStroke>& strokes, size_t count);
