@@ -3,9 +3,9 @@
 
 #include <vector>
 
+#include "base/units.h"
 #include "image/boot_track.h"
 #include "image/data_tracks.h"
-#include "loader/boot_loader.h"
 #include "loader/loader_kind.h"
 #include "format/signal_decoder.h"
 
@@ -17,12 +17,13 @@ uint16_t word(uint8_t high, uint8_t low) { return static_cast<uint16_t>(high << 
 
 BootDiskFacts examine_boot_disk(const DiskSignal& disk) {
     BootDiskFacts facts;
-    facts.start_address = BOOT_LOAD_ADDRESS;  // our ROM always jumps there
+    facts.start_address = BOOT_TRACK_ADDRESS;  // our ROM always jumps there
     if (disk.tracks.empty()) return facts;
     const std::vector<uint8_t> track0 = decode_track_bytes(disk.tracks[0]);
-    if (track0.size() > BOOT_HEADER_PAGE_COUNT) {
-        facts.boot_address = word(track0[BOOT_HEADER_ADDRESS_HIGH], track0[BOOT_HEADER_ADDRESS_LOW]);
-        facts.boot_pages = track0[BOOT_HEADER_PAGE_COUNT];
+    BootHeader header;
+    if (read_boot_header(track0.data(), track0.size(), header)) {
+        facts.boot_address = header.load_address;
+        facts.boot_pages = header.page_count;
         facts.has_load_address = true;
         facts.load_address = facts.boot_address;
     }

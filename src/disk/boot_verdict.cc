@@ -56,7 +56,7 @@ ProgramRange program_range(const ImageFacts& facts) {
     ProgramRange range;
     if (facts.boot.mode == BootMode::loader && facts.program.size > 0) {
         range = {true, facts.program.load_address, facts.program.size};
-    } else if (facts.boot.mode == BootMode::raw) {
+    } else if (facts.boot.mode == BootMode::raw_boot_track) {
         range = {true, facts.boot.load_address, facts.boot.code_size};
     }
     return range;

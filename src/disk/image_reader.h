@@ -11,7 +11,7 @@
 #include "image/geometry.h"
 #include "loader/loader_kind.h"
 
-enum class BootMode { loader, raw, unknown };
+enum class BootMode { loader, raw_boot_track, unknown };
 
 // Every warning has a stable code (for scripts) and a level: an error means
 // the disk would not boot or would not load the program intact.

@@ -2,6 +2,7 @@
 #include "make/make_disk.h"
 
 #include "base/text.h"
+#include "base/units.h"
 #include "base/utf8.h"
 #include "disk/boot_disk_facts.h"
 #include "disk/disk_file.h"
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr uint16_t BOOT_TRACK_ADDRESS = 0x2200;  // where the ROM loads and starts track 0
-
 // Records why nothing is written; false, for the step that failed to return.
 bool refuse(MakeResult& result, MakeStatus status, const std::string& error) {
     result.status = status;
@@ -24,7 +23,7 @@ bool refuse(MakeResult& result, MakeStatus status, const std::string& error) {
 
 // Options that cannot go together, whatever the file holds.
 std::string choice_conflict(const MakeOptions& options) {
-    if (options.boot_track) {
+    if (options.raw_boot_track) {
         if (options.input_format != InputFormat::automatic && options.input_format != InputFormat::raw) {
             return "--boot-track takes the boot track's raw code, not --input-format " +
                    std::string(input_format_name(options.input_format));
@@ -46,7 +45,7 @@ std::string choice_conflict(const MakeOptions& options) {
 // refused rather than written as text.
 InputFormat input_format_for(const uint8_t* bytes, size_t size, const MakeOptions& options) {
     if (options.input_format != InputFormat::automatic) return options.input_format;
-    if (options.boot_track) return InputFormat::raw;
+    if (options.raw_boot_track) return InputFormat::raw;
     return detect_input_format(bytes, size);
 }
 
@@ -73,7 +72,7 @@ bool read_input_program(const uint8_t* bytes, size_t size, const MakeOptions& op
         return refuse(result, MakeStatus::failed, name + " is empty");
     }
     const bool raw = result.input_format == InputFormat::raw;
-    if (raw && !options.has_load && !options.boot_track) {
+    if (raw && !options.has_load && !options.raw_boot_track) {
         return refuse(result, MakeStatus::bad_usage, name + " is a raw program: give its load address with --load");
     }
     if (!raw && options.has_load) {
@@ -82,7 +81,7 @@ bool read_input_program(const uint8_t* bytes, size_t size, const MakeOptions& op
                                                           input_format_description(result.input_format) +
                                                           ", which names its own addresses" + hint);
     }
-    const uint16_t load = options.boot_track ? BOOT_TRACK_ADDRESS : options.load_address;
+    const uint16_t load = options.raw_boot_track ? BOOT_TRACK_ADDRESS : options.load_address;
     const ProgramRead read = read_program(bytes, size, result.input_format, load);
     if (!read.ok) {
         const std::string where = read.error.line > 0 ? " line " + std::to_string(read.error.line) : "";
@@ -99,21 +98,21 @@ bool read_input_program(const uint8_t* bytes, size_t size, const MakeOptions& op
 ImageOptions image_options_for(const MakeOptions& options, const MakeResult& result) {
     ImageOptions image;
     image.format = options.disk;
-    image.raw_boot = options.boot_track;
+    image.raw_boot_track = options.raw_boot_track;
     image.loader = options.loader;
     image.load_address = result.program.load_address;
-    image.exec_address = options.boot_track ? -1 : result.start_address;
+    image.has_exec = !options.raw_boot_track;
+    image.exec_address = result.start_address;
     if (options.has_label) image.label = options.label;
-    image.input_path = options.input_name;
     return image;
 }
 
 bool check_size(const MakeOptions& options, const DiskGeometry& geometry, MakeResult& result) {
     const size_t size = result.program.bytes.size();
-    const size_t limit = options.boot_track ? max_input_raw(geometry) : max_input_loader(geometry);
+    const size_t limit = options.raw_boot_track ? max_input_raw(geometry) : max_input_loader(geometry);
     if (size <= limit) return true;
     return refuse(result, MakeStatus::failed,
-                  std::string(options.boot_track ? "boot track code" : "the program") + " is " + std::to_string(size) +
+                  std::string(options.raw_boot_track ? "boot track code" : "the program") + " is " + std::to_string(size) +
                       " bytes; a " + geometry.name + " disk holds at most " + std::to_string(limit));
 }
 
@@ -126,7 +125,7 @@ void add_reader_findings(const MakeOptions& options, MakeResult& result) {
 }
 
 void add_label_finding(const MakeOptions& options, const DiskGeometry& geometry, MakeResult& result) {
-    if (!options.has_label || options.boot_track) return;
+    if (!options.has_label || options.raw_boot_track) return;
     const std::string track = "track " + std::to_string(geometry.directory_track);
     const std::string keep = "a program of at most " + std::to_string(largest_program_keeping_label(geometry)) +
                              " bytes keeps it whole";
@@ -141,7 +140,7 @@ void add_label_finding(const MakeOptions& options, const DiskGeometry& geometry,
 }
 
 void add_start_finding(const MakeOptions& options, MakeResult& result) {
-    if (options.boot_track) return;
+    if (options.raw_boot_track) return;
     const uint32_t offset = static_cast<uint16_t>(result.start_address - result.program.load_address);
     if (offset < result.program.bytes.size()) return;
     result.findings.push_back({FindingLevel::warning, "start",
@@ -175,7 +174,7 @@ bool disk_signal(const DiskGeometry& geometry, const DiskImage& image, DiskSigna
 // 8-inch too, so it boots at that clock.
 BootSettings verify_settings(const DiskSignal& signal, const ImageOptions& image) {
     BootSettings settings = default_boot_settings(signal.format);
-    if (!image.raw_boot && image.loader == LoaderKind::fast) settings.cpu_hz = ONE_MHZ_MACHINE_HZ;
+    if (!image.raw_boot_track && image.loader == LoaderKind::fast) settings.cpu_hz = ONE_MHZ_MACHINE_HZ;
     return settings;
 }
 

@@ -402,7 +402,7 @@ std::string boot_report_text(const BootReport& report, const ReportExtras& extra
             fixed(report.settings.index_us / MILLISECONDS_PER_SECOND, 2) + " ms\n";
     text += memory_text(report);
     if (report.facts.loader && report.boot_track_started) {
-        text += "Loader started at " + format_address(BOOT_LOAD_ADDRESS) + " after " +
+        text += "Loader started at " + format_address(BOOT_TRACK_ADDRESS) + " after " +
                 seconds_text(report, report.boot_track_cycle) + "\n";
     }
     if (!report.visits.empty()) text += visits_table(report);

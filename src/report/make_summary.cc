@@ -57,7 +57,7 @@ std::string make_summary(const MakeResult& result, const std::string& output_nam
             std::to_string(program.bytes.size()) + (program.bytes.size() == 1 ? " byte (" : " bytes (") + input_format_description(result.input_format) +
             (program.pieces > 1 ? ", " + std::to_string(program.pieces) + " pieces, gaps filled with $00" : "") + ")\n";
     text += "tracks: " + tracks_text(result) + "\n";
-    text += "start: " + format_address(result.image_options.raw_boot ? program.load_address : result.start_address) + "\n";
+    text += "start: " + format_address(result.image_options.raw_boot_track ? program.load_address : result.start_address) + "\n";
     text += "label: " + label_text(result.facts.label) + "\n";
     text += "verified: " + verified_text(result) + "\n";
     return text;
@@ -77,7 +77,7 @@ std::string make_summary_json(const MakeResult& result, const std::string& outpu
                                         {"code", json_string(finding.code)},
                                         {"message", json_string(finding.message)}}));
     }
-    const bool raw = result.image_options.raw_boot;
+    const bool raw = result.image_options.raw_boot_track;
     return json_report({
         {"output", output_name.empty() ? JSON_NULL : json_string(output_name)},
         {"output_format", json_string(format_title(kind))},

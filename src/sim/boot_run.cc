@@ -88,7 +88,7 @@ void watch_rom_entries(WatchTable& watch, const BootSettings& settings) {
 BootOutcome run_boot_phases(Machine& m, const BootDiskFacts& facts, uint64_t limit, BootReport& report) {
     const auto table = empty_watch();
     WatchTable& watch = *table;
-    cpu_break_at(watch, ROM_BOOT_TRACK_ENTRY, WATCH_BOOT_TRACK);
+    cpu_break_at(watch, BOOT_TRACK_ADDRESS, WATCH_BOOT_TRACK);
     if (facts.loader) cpu_break_at(watch, facts.final_jump_address, WATCH_FINAL_JUMP);
     if (facts.loader && facts.has_error_stop) cpu_break_at(watch, facts.error_stop_address, WATCH_ERROR_STOP);
     cpu_break_at(watch, facts.start_address, WATCH_START);

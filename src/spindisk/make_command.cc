@@ -145,7 +145,7 @@ bool parse_make_request(const std::vector<std::string>& args, MakeRequest& reque
     request.input = parsed.positional[0];
     MakeOptions& options = request.options;
     options.input_name = request.input == STANDARD_STREAM ? "standard input" : request.input;
-    options.boot_track = parsed.has("boot-track");
+    options.raw_boot_track = parsed.has("boot-track");
     options.verify = !parsed.has("no-verify");
     options.allow_errors = parsed.has("allow-errors");
     request.force = parsed.has("force");

@@ -509,6 +509,47 @@ TEST(Hostile, PosixOnlyOutputBreaches) {
     }
 }
 
+// A signal the caller ignores stays ignored: a run started under nohup
+// (SIGHUP ignored) that gets a hang-up while its output's temporary file is
+// complete writes the output as if nothing had happened.
+TEST(Hostile, PosixOnlyIgnoredHangupStaysIgnored) {
+    const struct {
+        const char* name;
+        Tool tool;
+        std::vector<std::string> args;
+        std::string output;
+        Holds holds;
+    } cases[] = {
+        {"SpinLoad", Tool::spinload, {"-l300", "in.bin", "new.65d"}, "new.65d", Holds::image},
+        {"spindisk hfe", Tool::spindisk, {"hfe", "disk.65d", "out.hfe"}, "out.hfe", Holds::hfe},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        write_file(dir.file("in.bin"), PROGRAM);
+        write_file(dir.file("disk.65d"), image_of(PROGRAM));
+        ProcessOptions options;
+        options.working_directory = dir.path().string();
+        options.ignored_signals = {SIGHUP};
+        options.environment = stop_at_first_fsync_environment();
+        bool stopped = false;
+        options.on_stop = [&](pid_t pid) {
+            stopped = true;
+            kill(pid, SIGHUP);
+        };
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), c.tool == Tool::spinload ? spinload_binary() : spindisk_binary());
+        const ProcessResult r = run_process(args, options);
+
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::map<std::string, Bytes> expected = {
+            {"in.bin", PROGRAM}, {"disk.65d", image_of(PROGRAM)}, {c.output, expected_content(c.holds)}};
+        EXPECT_EQ(tree_of(dir.path()), expected);
+    }
+}
+
 // What the tools say is exactly what happened: a file committed before a
 // report that could not be printed is said to be written; a name never
 // drives the terminal; a FIFO nothing writes to is refused at once rather
