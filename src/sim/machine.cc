@@ -40,16 +40,8 @@ void set_port_b(Machine& m, uint64_t cycle) {
 bool in_pia(uint16_t address) { return address >= PIA_BASE && address <= PIA_BASE + PIA_REGISTER_MASK; }
 
 // The keyboard: the typist presses and releases keys as the program comes
-// to look.
-uint8_t read_keyboard(Machine& m, uint64_t cycle) {
-    typist_at_keyboard(m.typist, m.keyboard, cycle);
-    return keyboard_read(m.keyboard);
-}
-
-void write_keyboard(Machine& m, uint8_t value, uint64_t cycle) {
-    typist_at_keyboard(m.typist, m.keyboard, cycle);
-    keyboard_write(m.keyboard, value);
-}
+// to read it; a write only selects rows.
+uint8_t read_keyboard(Machine& m, uint64_t cycle) { return typist_read_matrix(m.typist, m.keyboard, cycle); }
 
 // RAM from $0000 to ram_end and video RAM from VIDEO_START, cleared; $FF
 // elsewhere; the ROM at the top.
@@ -62,6 +54,7 @@ void map_memory(Machine& m, const MachineSettings& settings, const uint8_t* rom,
     std::fill(m.memory.begin() + VIDEO_START, m.memory.begin() + m.video_end + 1, VIDEO_BLANK);
     const size_t size = std::min(rom_size, m.memory.size());
     std::copy(rom, rom + size, m.memory.end() - static_cast<std::ptrdiff_t>(size));
+    m.rom_start = static_cast<uint16_t>(m.memory.size() - std::max<size_t>(size, 1));
     m.video_written = false;
 }
 
@@ -98,7 +91,7 @@ void Machine::write_upper(uint16_t address, uint8_t value, uint64_t cycle) {
         memory[address] = value;
         video_written = true;
     } else if ((address >> 8) == KEYBOARD_PAGE_HIGH) {
-        write_keyboard(*this, value, cycle);
+        keyboard_write(keyboard, value);
     }
     // The ACIA's transmit register and everything else take nothing. Read
     // back, a device register is something else again; elsewhere the byte

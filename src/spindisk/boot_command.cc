@@ -16,7 +16,10 @@
 #include "spindisk/boot_report.h"
 #include "sim/boot_run.h"
 #include "sim/machine_profile.h"
+#include "sim/session_script.h"
 #include "sim/typing.h"
+#include "program/program_input.h"
+#include "spindisk/machine_options.h"
 
 const char BOOT_USAGE[] =
     "Usage: spindisk boot IMAGE [OPTIONS]\n"
@@ -28,24 +31,30 @@ const char BOOT_USAGE[] =
     "errors.\n"
     "\n"
     "Options:\n"
-    "  --expect PROGRAM  compare memory at the start with PROGRAM at its load address\n"
+    "  --expect PROGRAM  compare memory at the start with PROGRAM (raw, 65V, cc65,\n"
+    "                    HEX or S-records; raw at the disk's load address)\n"
     "  --machine NAME    c1p (default for 5.25-inch), c1p-2mhz, c4p or c3 (default\n"
     "                    for 8-inch): clock, video and keyboard of that machine\n"
     "  --ram KB          RAM from $0000, 1 to 48 KB (default 48)\n"
     "  --rom FILE        boot with this ROM (1, 2 or 4 KB at the top of memory);\n"
-    "                    keys are then typed from reset, for its prompt first\n"
+    "                    keys and scripts then run from reset, for its prompt first\n"
     "  --keys TEXT       once the program has started, type TEXT: \\r is Return,\n"
     "                    \\e Escape, \\\\ a backslash\n"
     "  --keys-file FILE  type the text in FILE (a newline is Return)\n"
-    "  --key-ms N        each key is down N ms, then up N ms (default 50); a key\n"
-    "                    goes down only when the program reads the keyboard\n"
+    "  --key-ms N        a key goes down at the program's first read of the\n"
+    "                    keyboard once it is due (a write is no read), stays down\n"
+    "                    until the program has seen it and N ms have passed, and\n"
+    "                    the next is due N ms later (default 50)\n"
     "  --shift-lock up|down  the latching shift lock (default down: upper case)\n"
-    "  --until TEXT      run on until the screen shows TEXT on one row (may be\n"
+    "  --script FILE     run a session: one step a line, wait TEXT [MS], type TEXT,\n"
+    "                    pause MS, expect TEXT, screen; # comments (not with --keys)\n"
+    "  --until TEXT      run on until video memory shows TEXT on one row (may be\n"
     "                    given more than once: all must appear); fail if not\n"
     "  --screen[=all]    show the monitor's window of the screen (all: the whole\n"
     "                    video memory) when the run ends\n"
-    "  --run-ms N        how long it runs on, in ms, at most 600000 (default 100\n"
-    "                    with --screen, 60000 with --keys or --until)\n"
+    "  --run-ms N        how long the program runs on after its start, in ms, at\n"
+    "                    most 600000 (default 100; 60000 with --keys, --until or\n"
+    "                    --script); a crash in that time fails the run\n"
     "  --cpu-hz N        CPU clock (default the machine's: 983040 or 1966080)\n"
     "  --index-us N      index pulse length (default 5500 or 3000)\n"
     "  --lead-in-us N    time from the index to a track's first byte (default 11700 or 3200)\n"
@@ -57,8 +66,11 @@ const char BOOT_USAGE[] =
     "at most 10000000000 emulated cycles, about half a minute on a PC.\n"
     "8-inch disks with SpinLoad's standard loader need a 2 MHz machine: at about\n"
     "1 MHz it loses bytes (the fast loader of spindisk make --loader fast does not).\n"
-    "Exit status: 0 a good boot (and an intact program with --expect, every\n"
-    "--until text seen), 1 a failed boot, a text that did not appear or an\n"
+    "A program that meets an undocumented opcode or fetches code where there is\n"
+    "no RAM or ROM while it runs on has crashed (it is running data).\n"
+    "Exit status: 0 a good boot and no crash (and an intact program with\n"
+    "--expect, every --until text seen, every script step done), 1 a failed\n"
+    "boot, a crash, a text that did not appear, a script step that failed or an\n"
     "unreadable file, 2 bad usage.\n";
 
 namespace {
@@ -67,8 +79,9 @@ const char COMMAND_NAME[] = "boot";
 const std::vector<OptionSpec> BOOT_OPTIONS = {
     {"expect", true},  {"screen", false, 0, true}, {"run-ms", true},      {"cpu-hz", true},
     {"index-us", true}, {"lead-in-us", true},   {"max-seconds", true}, {"json", false},
-    {"machine", true},  {"ram", true},          {"rom", true},         {"keys", true},
+    MACHINE_OPTION_SPECS[0], MACHINE_OPTION_SPECS[1], {"rom", true},     {"keys", true},
     {"keys-file", true}, {"key-ms", true},      {"shift-lock", true},  {"until", true},
+    {"script", true},
 };
 
 constexpr uint64_t MAX_PROGRAM_FILE = 1u << 20;   // above the largest program (227106 bytes)
@@ -76,12 +89,13 @@ constexpr unsigned long long MIN_CPU_HZ = 100000;
 constexpr unsigned long long MAX_CPU_HZ = 100000000;  // far past any OSI board
 constexpr double MAX_SECONDS = 3600.0;
 constexpr double MAX_RUN_MS = 600000.0;            // ten minutes of the machine's time
-constexpr double DEFAULT_SCREEN_RUN_MS = 100.0;
-constexpr double DEFAULT_BENCH_RUN_MS = 60000.0;   // with --keys or --until
+constexpr double DEFAULT_RUN_MS = 100.0;           // the program runs on this long: a crash at once shows
+constexpr double DEFAULT_BENCH_RUN_MS = 60000.0;   // with --keys, --until or --script
 constexpr double DEFAULT_KEY_MS = 50.0;            // seen by a program polling every few ms, below auto-repeat
 constexpr double MIN_KEY_MS = 1.0;
 constexpr double MAX_KEY_MS = 10000.0;
 constexpr uint64_t MAX_KEYS_FILE = 1u << 20;
+constexpr uint64_t MAX_SCRIPT_FILE = 1u << 20;
 constexpr uint64_t MAX_ROM_FILE = 4096;
 constexpr size_t ROM_SIZES[] = {1024, 2048, 4096};
 const char SCREEN_ALL[] = "all";
@@ -90,9 +104,9 @@ const char SHIFT_LOCK_DOWN[] = "down";
 
 // The machine and the test: what to type, what to wait for, what to show.
 struct BenchOptions {
-    const MachineProfile* machine = nullptr;  // nullptr: the disk's default
-    unsigned ram_kb = MAX_RAM_KB;
+    MachineChoice choice;         // --machine (nullptr: the disk's default) and --ram
     std::string rom_path;
+    std::string script_file;
     std::vector<KeyStroke> keys;  // from --keys; --keys-file's are read with the other files
     std::string keys_file;
     bool has_keys = false;
@@ -149,14 +163,6 @@ bool whole_option(const ParsedArguments& parsed, const char* name, const char* w
     return true;
 }
 
-std::string machine_names() {
-    std::string names;
-    for (size_t i = 0; i < MACHINE_PROFILE_COUNT; i++) {
-        names += (i == 0 ? "" : i + 1 == MACHINE_PROFILE_COUNT ? " or " : ", ") + std::string(MACHINE_PROFILES[i].name);
-    }
-    return names;
-}
-
 bool parse_screen_option(const ParsedArguments& parsed, BootOptions& options, std::string& error) {
     options.screen = parsed.has("screen");
     const std::string value = options.screen ? parsed.values.at("screen") : std::string();
@@ -181,25 +187,20 @@ bool check_until_texts(BenchOptions& bench, std::string& error) {
     return true;
 }
 
-// --machine, --ram, --rom, --keys, --keys-file, --key-ms, --shift-lock, --until.
+// --machine, --ram, --rom, --keys, --keys-file, --key-ms, --shift-lock, --until, --script.
 bool parse_bench_options(const ParsedArguments& parsed, BootOptions& options, std::string& error) {
     BenchOptions& bench = options.bench;
-    if (parsed.has("machine")) {
-        const std::string& name = parsed.values.at("machine");
-        bench.machine = find_machine_profile(name.c_str());
-        if (!bench.machine) {
-            error = "--machine wants " + machine_names() + ", not '" + name + "'";
-            return false;
-        }
-    }
-    unsigned long long kb = bench.ram_kb;
-    if (!whole_option(parsed, "ram", "whole number of KB", MIN_RAM_KB, MAX_RAM_KB, kb, error)) return false;
-    bench.ram_kb = static_cast<unsigned>(kb);
+    if (!parse_machine_choice(parsed, bench.choice, error)) return false;
     if (parsed.has("rom")) bench.rom_path = parsed.values.at("rom");
     if (parsed.has("keys") && parsed.has("keys-file")) {
         error = "give --keys or --keys-file, not both";
         return false;
     }
+    if (parsed.has("script") && (parsed.has("keys") || parsed.has("keys-file"))) {
+        error = "give --script or --keys (--keys-file), not both: a script types with its type steps";
+        return false;
+    }
+    if (parsed.has("script")) bench.script_file = parsed.values.at("script");
     bench.has_keys = parsed.has("keys") || parsed.has("keys-file");
     if (parsed.has("keys") && !parse_typed_text(parsed.values.at("keys"), bench.keys, error)) {
         error = "--keys: " + error;
@@ -244,10 +245,14 @@ bool parse_boot_options(const std::vector<std::string>& args, BootOptions& optio
            decimal_option(parsed, "max-seconds", 0, MAX_SECONDS, options.has_max_seconds, options.max_seconds, error);
 }
 
+// Keys, texts to wait for or a script: the program is being tested.
+bool uses_bench(const BenchOptions& bench) {
+    return bench.has_keys || !bench.until.empty() || !bench.script_file.empty();
+}
+
 // What the program is run on for when --run-ms is not given.
 double default_run_ms(const BootOptions& options) {
-    if (options.bench.has_keys || !options.bench.until.empty()) return DEFAULT_BENCH_RUN_MS;
-    return options.screen ? DEFAULT_SCREEN_RUN_MS : 0;
+    return uses_bench(options.bench) ? DEFAULT_BENCH_RUN_MS : DEFAULT_RUN_MS;
 }
 
 // Emulated time costs real time in proportion to the clock: refuse runs
@@ -266,17 +271,13 @@ bool within_work_bound(const BootSettings& settings, std::string& error) {
 // The disk's machine, changed where the command line says so.
 bool boot_settings(const BootOptions& options, const DiskSignal& signal, BootSettings& settings, std::string& error) {
     settings = default_boot_settings(signal.format);
-    if (options.bench.machine) {
-        if (options.bench.machine->drive != signal.format) {
-            error = "--machine " + std::string(options.bench.machine->name) + " takes " +
-                    geometry_for(options.bench.machine->drive).name + " disks, and " +
-                    quoted_name(options.image_path) + " is " + geometry_for(signal.format).name;
-            return false;
-        }
-        settings.bench.machine = *options.bench.machine;
+    const MachineChoice& choice = options.bench.choice;
+    if (!machine_takes_disk(choice, signal.format, quoted_name(options.image_path), error)) return false;
+    if (choice.machine) {
+        settings.bench.machine = *choice.machine;
         settings.cpu_hz = settings.bench.machine.cpu_hz;
     }
-    settings.bench.ram_kb = options.bench.ram_kb;
+    settings.bench.ram_kb = choice.ram_kb;
     settings.bench.key_ms = options.bench.key_ms;
     settings.bench.shift_lock_down = options.bench.shift_lock_down;
     settings.bench.until = options.bench.until;
@@ -318,6 +319,18 @@ BenchInputStatus load_bench_inputs(const BenchOptions& bench, TestBench& setting
             return BenchInputStatus::failed;
         }
     }
+    if (!bench.script_file.empty()) {
+        std::vector<uint8_t> bytes;
+        const WholeFileStatus status = read_whole_file(bench.script_file, MAX_SCRIPT_FILE, bytes);
+        if (status != WholeFileStatus::ok) {
+            error = file_read_error(status, bench.script_file, MAX_SCRIPT_FILE);
+            return BenchInputStatus::failed;
+        }
+        if (!parse_session_script(std::string(bytes.begin(), bytes.end()), settings.script, error)) {
+            error = "--script " + quoted_name(bench.script_file) + " " + error;
+            return BenchInputStatus::bad_usage;
+        }
+    }
     settings.keys = bench.keys;
     if (bench.keys_file.empty()) return BenchInputStatus::ok;
     std::vector<uint8_t> bytes;
@@ -331,6 +344,36 @@ BenchInputStatus load_bench_inputs(const BenchOptions& bench, TestBench& setting
         return BenchInputStatus::bad_usage;
     }
     return BenchInputStatus::ok;
+}
+
+// The --expect file, in any format make reads: raw bytes load where the
+// disk says, the other formats name their own addresses.
+struct ExpectedProgram {
+    Program program;
+    bool own_address = false;
+};
+
+bool read_expected_program(const std::string& path, ExpectedProgram& expected, std::string& error) {
+    std::vector<uint8_t> bytes;
+    const WholeFileStatus status = read_whole_file(path, MAX_PROGRAM_FILE, bytes);
+    if (status != WholeFileStatus::ok) {
+        error = file_read_error(status, path, MAX_PROGRAM_FILE);
+        return false;
+    }
+    if (bytes.empty()) {
+        error = "--expect " + quoted_name(path) + " is empty: there is no program to compare";
+        return false;
+    }
+    const InputFormat format = detect_input_format(bytes.data(), bytes.size());
+    const ProgramRead read = read_program(bytes.data(), bytes.size(), format, 0);
+    if (!read.ok) {
+        const std::string where = read.error.line > 0 ? " line " + std::to_string(read.error.line) : "";
+        error = "--expect " + quoted_name(path) + where + ": " + read.error.message;
+        return false;
+    }
+    expected.program = read.program;
+    expected.own_address = carries_addresses(format);
+    return true;
 }
 
 }  // namespace
@@ -348,12 +391,9 @@ CommandOutput run_boot(const std::vector<std::string>& args) {
         return command_error(quoted_name(options.image_path) + " holds no tracks to boot from");
     }
 
-    std::vector<uint8_t> program;
-    if (!options.expect_path.empty()) {
-        const WholeFileStatus status = read_whole_file(options.expect_path, MAX_PROGRAM_FILE, program);
-        if (status != WholeFileStatus::ok) {
-            return command_error(file_read_error(status, options.expect_path, MAX_PROGRAM_FILE));
-        }
+    ExpectedProgram expected;
+    if (!options.expect_path.empty() && !read_expected_program(options.expect_path, expected, error)) {
+        return command_error(error);
     }
 
     BootSettings settings;
@@ -369,10 +409,11 @@ CommandOutput run_boot(const std::vector<std::string>& args) {
     judge_program_above_ram(report, extras.program_range);
     extras.screen = options.screen;
     extras.screen_all = options.bench.screen_all;
-    extras.bench = options.bench.has_keys || !options.bench.until.empty();
+    extras.bench = uses_bench(options.bench);
     extras.nonzero_bytes_dropped = disk.layout.nonzero_bytes_dropped;
     if (!options.expect_path.empty()) {
-        check = check_program(report, program);
+        check = expected.own_address ? check_program_at(report, expected.program.load_address, expected.program.bytes)
+                                     : check_program(report, expected.program.bytes);
         extras.program = &check;
     }
 

@@ -465,7 +465,7 @@ const BreachCase BREACHES[] = {
      1, 0, "spindisk: cannot open '\\x1B[2J\\x07\\xC2\\x9B.65d': no such file\n", {}},
     {"boot that would run for minutes", Tool::spindisk, {"boot", "--cpu-hz", "100000000", "--max-seconds", "3600",
      "disk.65d"}, {}, 0, nullptr, CAPTURED, 2, 0,
-     "spindisk: --cpu-hz 100000000 for 3600 emulated seconds is 360000000000 cycles; the most is 10000000000 "
+     "spindisk: --cpu-hz 100000000 for 3600.1 emulated seconds is 360010000000 cycles; the most is 10000000000 "
      "(lower --cpu-hz, --max-seconds or --run-ms)\nTry 'spindisk boot --help'.\n", {}},
 };
 
