@@ -198,10 +198,11 @@ BootSettings verify_settings(const DiskSignal& signal, const ImageOptions& image
 }
 
 // --load written as bare decimal digits ("512") is read as hex ($0512);
-// when the program then crashes, that is the likely cause.
+// when the program then crashes, that is the likely cause. A leading zero
+// ("0300") is how hex addresses are padded, not how decimal is written.
 void add_decimal_load_note(const MakeOptions& options, MakeResult& result) {
     const std::string& text = options.load_text;
-    if (!options.has_load || text.empty() || text.size() > 5) return;
+    if (!options.has_load || text.empty() || text.size() > 5 || text[0] == '0') return;
     unsigned long decimal = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return;
