@@ -191,7 +191,8 @@ std::string program_text(const ProgramCheck& check) {
 // Why a crash almost always means the program is running data.
 const char UNDOCUMENTED_OPCODES_WHY[] =
     "the simulator does not execute undocumented opcodes (the twelve JAM opcodes lock a real 6502 up, the others "
-    "do things no program for these machines relies on), so the program is almost certainly running data";
+    "do things no program for these machines relies on; only $EB, a second SBC #, runs), so the program is almost "
+    "certainly running data";
 
 // The devices' part of the map: the disk controller, video and keyboard.
 constexpr uint16_t IO_AREA_FIRST = PIA_BASE;

@@ -40,7 +40,7 @@ const ProgramCase PROGRAMS[] = {
     {"crash at once", {JAM}, true, "undocumented_opcode",
      "Crashed: the program met undocumented opcode $02 at $0300 after 0.0 ms; the simulator does not execute "
      "undocumented opcodes (the twelve JAM opcodes lock a real 6502 up, the others do things no program for these "
-     "machines relies on), so the program is almost certainly running data\n",
+     "machines relies on; only $EB, a second SBC #, runs), so the program is almost certainly running data\n",
      nullptr},
     // 2 + 40 * (2 + 256 * 5 - 1 + 2 + 3) - 1 = 51441 cycles of delay: 52.3 ms at 983040 Hz.
     {"crash after 50 ms",
