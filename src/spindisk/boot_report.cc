@@ -412,6 +412,10 @@ std::string json_bench(const BootReport& report, const ReportExtras& extras) {
         for (size_t i = 0; i < report.key_cycles.size(); i++) {
             text += (i == 0 ? "" : ",") + fixed(report_seconds(report, report.key_cycles[i]), 6);
         }
+        text += "],\"seen_seconds\":[";
+        for (size_t i = 0; i < report.key_seen_cycles.size(); i++) {
+            text += (i == 0 ? "" : ",") + fixed(report_seconds(report, report.key_seen_cycles[i]), 6);
+        }
         text += "]}";
     }
     if (!report.until.empty()) {
