@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "spindisk/make_disk.h"
+#include "make/make_disk.h"
 
 namespace {
 

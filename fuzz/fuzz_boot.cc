@@ -102,19 +102,19 @@ void fault_signal(const SignalFault& fault, DiskSignal& signal) {
     for (size_t i = 0; i < fault.length; i++) bits[(fault.start + i) % bits.size()] = 1;
 }
 
-// The test bench: a machine for the disk's drive, its RAM, up to
+// The test bench: a machine that takes the disk, its RAM, up to
 // MAX_TYPED_KEYS keys (typing stops at the first one the keyboard cannot
 // type) and how long each is held.
-void add_test_bench(FuzzInput& in, BootSettings& settings) {
+void add_test_bench(FuzzInput& in, DiskFormat format, BootSettings& settings) {
     const MachineProfile& machine = MACHINE_PROFILES[in.below(MACHINE_PROFILE_COUNT)];
-    if (machine.drive == settings.bench.machine.drive) settings.bench.machine = machine;
+    if (machine_takes_disk(machine, format)) settings.bench.machine = machine;
     settings.bench.ram_kb = MIN_RAM_KB + in.byte() % MAX_RAM_KB;
     std::string text;
     for (size_t count = in.byte() % MAX_TYPED_KEYS; count > 0 && !in.empty(); count--) {
         text += static_cast<char>(in.byte());
     }
     std::string error;
-    parse_typed_text(text, settings.bench.keys, error);
+    parse_typed_text(text, settings.bench.keys, error, !keyboard_is_matrix(settings.bench.machine.keyboard));
     settings.bench.key_ms = 1 + in.byte() % 50;
     settings.bench.shift_lock_down = in.flag();
     settings.bench.until = {"HELLO"};
@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (mode & 16) settings.cpu_hz = CPU_CLOCKS[in.below(std::size(CPU_CLOCKS))];
     if (mode & 32) timing.lead_in_us = in.below(static_cast<size_t>(revolution_microseconds(timing)));
     if (mode & 64) settings.index_us = 1 + in.below(static_cast<size_t>(revolution_microseconds(timing)) - 1);
-    if (mode & 128) add_test_bench(in, settings);
+    if (mode & 128) add_test_bench(in, options.format, settings);
 
     // Faults to the image first, then to the signal made from it.
     SignalFault signal_faults[MAX_FAULTS];

@@ -16,7 +16,7 @@
 #include "disk/disk_file.h"
 #include "disk/image_reader.h"
 #include "format/frame_decoder.h"
-#include "spindisk/listing.h"
+#include "report/listing.h"
 #include "fuzz_image_input.h"
 
 namespace {

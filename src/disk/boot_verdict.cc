@@ -2,6 +2,7 @@
 #include "disk/boot_verdict.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "base/units.h"
 #include "loader/boot_loader.h"
@@ -23,6 +24,21 @@ constexpr MonitorEntry C1P_MONITOR_ENTRIES[] = {
     {0xFFEE, "the C1P monitor's output vector"},
     {0xFFF1, "the C1P monitor's control-C check"},
 };
+
+// Why a crash almost always means the program is running data.
+const char UNDOCUMENTED_OPCODES_WHY[] =
+    "the simulator does not execute undocumented opcodes (the twelve JAM opcodes lock a real 6502 up, the others "
+    "do things no program for these machines relies on; only $EB, a second SBC #, runs), so the program is almost "
+    "certainly running data";
+
+// The devices' part of the map: the disk controller, video and keyboard.
+constexpr uint16_t IO_AREA_FIRST = 0xC000;
+constexpr uint16_t IO_AREA_LAST = 0xDFFF;
+
+std::string outside_memory_where(uint16_t address) {
+    if (address >= IO_AREA_FIRST && address <= IO_AREA_LAST) return "in the I/O area";
+    return "where the machine has neither RAM nor ROM";
+}
 
 bool in_finish_patch(uint16_t address) {
     return address >= LOADER_FINISH_PATCH_START && address <= LOADER_FINISH_PATCH_END;
@@ -126,7 +142,7 @@ uint16_t crash_address(const BootReport& report) {
 
 std::vector<std::string> crash_causes(const BootReport& report) {
     std::vector<std::string> causes;
-    if (!program_crashed(report) || !report.settings.bench.rom.empty()) return causes;
+    if (!program_crashed(report) || !report.settings.bench.roms.empty()) return causes;
     const uint16_t address = crash_address(report);
     for (const MonitorEntry& entry : C1P_MONITOR_ENTRIES) {
         if (entry.address != address) continue;
@@ -134,4 +150,17 @@ std::vector<std::string> crash_causes(const BootReport& report) {
                          ", which our boot ROM does not have: boot with the machine's own ROM (--rom)");
     }
     return causes;
+}
+
+std::string program_crash_text(const BootReport& report) {
+    char ms[48];
+    std::snprintf(ms, sizeof ms, " after %.1f ms", report_seconds(report, report.run_on_cycles) * MILLISECONDS_PER_SECOND);
+    const std::string after = ms;
+    const uint16_t address = crash_address(report);
+    if (report.run_on == RunOnOutcome::undocumented_opcode) {
+        return "the program met undocumented opcode " + format_byte(report.cpu_after_run_on.stop_opcode) + " at " +
+               format_address(address) + after + "; " + UNDOCUMENTED_OPCODES_WHY;
+    }
+    return "the program fetched an instruction from " + format_address(address) + after + ", " +
+           outside_memory_where(address) + ": no program runs there, so it is almost certainly running data";
 }

@@ -66,6 +66,11 @@ bool program_crashed(const BootReport& report);
 // address, or the address outside memory it fetched from.
 uint16_t crash_address(const BootReport& report);
 
+// The crash in one sentence that says why it is one: "the program met
+// undocumented opcode $80 at $0602 after 0.0 ms; the simulator does not
+// execute undocumented opcodes (...)".
+std::string program_crash_text(const BootReport& report);
+
 // What the tools can tell about why it crashed, a sentence each: a jump to
 // a documented entry of the real machine's monitor, which our boot ROM does
 // not have ("$FD00 is the C1P monitor's keyboard routine, which our boot

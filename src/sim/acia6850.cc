@@ -8,13 +8,14 @@ enum class Parity { none, even, odd };
 struct WordFormat {
     unsigned data_bits;
     Parity parity;
+    unsigned stop_bits;  // what the transmitter sends
 };
 
 // Control bits 2-4; the receiver looks at the first stop bit only, so one or
 // two stop bits read alike.
 constexpr WordFormat WORD_FORMATS[8] = {
-    {7, Parity::even}, {7, Parity::odd}, {7, Parity::even}, {7, Parity::odd},
-    {8, Parity::none}, {8, Parity::none}, {8, Parity::even}, {8, Parity::odd},
+    {7, Parity::even, 2}, {7, Parity::odd, 2}, {7, Parity::even, 1}, {7, Parity::odd, 1},
+    {8, Parity::none, 2}, {8, Parity::none, 1}, {8, Parity::even, 1}, {8, Parity::odd, 1},
 };
 
 // Control bits 0-1: the receive clock is the line's bit rate divided by 1, 16 or 64.
@@ -29,6 +30,20 @@ unsigned frame_samples(const WordFormat& format) {
     return 1 + format.data_bits + (format.parity == Parity::none ? 0 : 1) + 1;
 }
 
+// A frame's byte reaches the data register, or is lost behind the one there.
+void store_frame(Acia6850& acia, uint8_t byte, bool framing_error, bool parity_error) {
+    acia.frames++;
+    if (acia.full) {
+        if (!acia.overrun) acia.overrun_pending = true;
+        acia.frames_lost++;
+        return;
+    }
+    acia.data = byte;
+    acia.full = true;
+    acia.framing_error = framing_error;
+    acia.parity_error = parity_error;
+}
+
 void finish_frame(Acia6850& acia, const WordFormat& format) {
     const uint16_t samples = acia.shift;
     const uint8_t byte = static_cast<uint8_t>((samples >> 1) & ((1u << format.data_bits) - 1));
@@ -39,16 +54,15 @@ void finish_frame(Acia6850& acia, const WordFormat& format) {
         const uint8_t even = even_parity_bit(byte);
         parity_ok = format.parity == Parity::even ? parity == even : parity != even;
     }
-    acia.frames++;
-    if (acia.full) {
-        if (!acia.overrun) acia.overrun_pending = true;
-        acia.frames_lost++;
-        return;
-    }
-    acia.data = byte;
-    acia.full = true;
-    acia.framing_error = !stop;
-    acia.parity_error = !parity_ok;
+    store_frame(acia, byte, !stop, !parity_ok);
+}
+
+uint64_t clock_divide(uint8_t control) { return CLOCK_DIVIDES[control & ACIA_DIVIDE_MASK]; }
+
+// Start bit, data bits, parity bit if any, and every stop bit.
+uint64_t transmit_ticks(uint8_t control) {
+    const WordFormat format = word_format(control);
+    return (frame_samples(format) - 1 + format.stop_bits) * clock_divide(control);
 }
 
 }  // namespace
@@ -65,6 +79,8 @@ void acia_write_control(Acia6850& acia, uint8_t value, uint64_t now_bit) {
         acia.overrun = acia.overrun_pending = false;
         acia.hunting = true;
         acia.next_bit = now_bit;
+        acia.transmit_full = false;
+        acia.transmit_busy_until = now_bit;
         return;
     }
     if (was_in_reset) {
@@ -78,7 +94,7 @@ void acia_write_control(Acia6850& acia, uint8_t value, uint64_t now_bit) {
 
 uint8_t acia_status(const Acia6850& acia) {
     if (acia_in_reset(acia)) return 0;
-    uint8_t status = ACIA_STATUS_TRANSMIT_EMPTY;
+    uint8_t status = acia.transmit_full ? 0 : ACIA_STATUS_TRANSMIT_EMPTY;
     if (acia.full) status |= ACIA_STATUS_RECEIVE_FULL;
     if (acia.framing_error) status |= ACIA_STATUS_FRAMING_ERROR;
     if (acia.overrun) status |= ACIA_STATUS_OVERRUN;
@@ -147,4 +163,35 @@ void acia_receive(Acia6850& acia, const SerialLine& line, uint64_t until_bit) {
         }
     }
     acia.next_bit = until_bit;
+}
+
+void acia_take_byte(Acia6850& acia, uint8_t byte) {
+    if (acia_in_reset(acia)) return;
+    const WordFormat format = word_format(acia.control);
+    store_frame(acia, static_cast<uint8_t>(byte & ((1u << format.data_bits) - 1)), false, false);
+}
+
+uint64_t acia_receive_ticks(const Acia6850& acia) {
+    const uint64_t divide = clock_divide(acia.control);
+    return (frame_samples(word_format(acia.control)) - 1) * divide + divide / 2;
+}
+
+bool acia_write_data(Acia6850& acia, uint8_t value, uint64_t now_tick) {
+    if (acia_in_reset(acia)) return false;
+    if (!acia.transmit_full && now_tick >= acia.transmit_busy_until) {
+        acia.transmit_busy_until = now_tick + transmit_ticks(acia.control);
+        return true;
+    }
+    acia.transmit_full = true;
+    acia.transmit_data = value;
+    return false;
+}
+
+bool acia_transmit_next(Acia6850& acia, uint64_t now_tick, uint8_t& byte) {
+    if (!acia.transmit_full || now_tick < acia.transmit_busy_until) return false;
+    // The shift register takes the waiting byte the moment its frame ends.
+    acia.transmit_busy_until += transmit_ticks(acia.control);
+    acia.transmit_full = false;
+    byte = acia.transmit_data;
+    return true;
 }

@@ -1,5 +1,6 @@
-// The receiving half of the disk controller's 6850 ACIA: an asynchronous
-// receiver on the serial line, with the chip's registers and status flags.
+// The disk controller's 6850 ACIA: an asynchronous receiver on the serial
+// line, with the chip's registers and status flags. A serial console's
+// ACIA also transmits, and takes the terminal's keys whole.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,10 @@ constexpr uint8_t ACIA_STATUS_TRANSMIT_EMPTY = 0x02;
 constexpr uint8_t ACIA_STATUS_FRAMING_ERROR = 0x10;
 constexpr uint8_t ACIA_STATUS_OVERRUN = 0x20;
 constexpr uint8_t ACIA_STATUS_PARITY_ERROR = 0x40;
+
+// How often the transmitter's and the receiver's clock ticks (the chip's
+// clock pin, before the program's divide) on a serial console.
+constexpr uint64_t CONSOLE_ACIA_CLOCK_HZ = 19200;
 
 // The line as the receiver sees it over a stretch of time: one revolution of
 // the track under the head, repeating, or nothing (the line idles at mark).
@@ -63,6 +68,13 @@ struct Acia6850 {
 
     uint64_t frames = 0;       // frames completed since power-up
     uint64_t frames_lost = 0;  // of those, frames that found the data register still full
+
+    // The transmitter, counted in the chip's clock ticks: the shift
+    // register sends a frame until transmit_busy_until, and the data
+    // register holds the next byte ("transmit empty" is low) until then.
+    bool transmit_full = false;
+    uint8_t transmit_data = 0;
+    uint64_t transmit_busy_until = 0;
 };
 
 bool acia_in_reset(const Acia6850& acia);
@@ -80,3 +92,22 @@ uint8_t acia_read_data(Acia6850& acia);
 
 // Samples the line for every bit time before until_bit.
 void acia_receive(Acia6850& acia, const SerialLine& line, uint64_t until_bit);
+
+// A whole frame with this byte, sent in the word format the program set,
+// has just been received (a terminal's key): the byte as the data bits
+// hold it, no errors, or an overrun when the register is still full.
+void acia_take_byte(Acia6850& acia, uint8_t byte);
+
+// Clock ticks from a frame's start bit to the middle of its stop bit, when
+// the receiver has the byte, in the present word format and clock divide.
+uint64_t acia_receive_ticks(const Acia6850& acia);
+
+// The program writes the transmit data register at this tick, the
+// transmitter already brought up to it (acia_transmit_next). True when
+// the byte goes to the line at once (the shift register was idle); else it
+// waits in the register (replacing one that waited there).
+bool acia_write_data(Acia6850& acia, uint8_t value, uint64_t now_tick);
+
+// Brings the transmitter to this tick: true, with the byte, when the byte
+// waiting in the register went to the line by then.
+bool acia_transmit_next(Acia6850& acia, uint64_t now_tick, uint8_t& byte);

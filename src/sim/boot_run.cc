@@ -78,7 +78,7 @@ BootOutcome outcome_at_limit(const Machine& m) {
 // Our ROM's reset and monitor entries mark a failure; a ROM of the user's
 // own has its own code there.
 void watch_rom_entries(std::vector<uint8_t>& watch, const BootSettings& settings) {
-    if (!settings.bench.rom.empty()) return;
+    if (!settings.bench.roms.empty()) return;
     watch[ROM_RESET_ENTRY] |= WATCH_RESET;
     watch[ROM_MONITOR_ENTRY] |= WATCH_MONITOR;
     watch[ROM_MONITOR_WARM_ENTRY] |= WATCH_MONITOR;
@@ -105,21 +105,20 @@ void note_stores_above_ram(BootReport& report, const Machine& m) {
     if (above && report.outcome != BootOutcome::started) report.outcome = BootOutcome::above_ram;
 }
 
-std::vector<std::string> whole_video_rows(const Machine& m, const BootReport& report) {
-    const std::vector<uint8_t> video(m.memory.begin() + VIDEO_START, m.memory.begin() + m.video_end + 1);
-    return screen_rows(video, report.settings.bench.machine.video, true);
-}
-
-std::vector<uint8_t> video_now(const Machine& m) {
-    return std::vector<uint8_t>(m.memory.begin() + VIDEO_START, m.memory.begin() + m.video_end + 1);
+// What --until and a script search: all of video memory, row by row, or a
+// serial machine's terminal.
+std::vector<std::string> whole_video_rows(Machine& m, const BootReport& report) {
+    machine_console_catch_up(m);
+    return machine_screen_rows(m, report.settings.bench.machine, true);
 }
 
 // Looks at the whole video memory when something was written to it; true
 // once every --until text has been seen.
 bool check_until(Machine& m, BootReport& report) {
     if (report.until.empty()) return false;
-    if (m.video_written) {
-        m.video_written = false;
+    machine_console_catch_up(m);
+    if (m.video_written || m.console.terminal.written) {
+        m.video_written = m.console.terminal.written = false;
         const std::vector<std::string> rows = whole_video_rows(m, report);
         for (UntilResult& until : report.until) {
             if (until.appeared || !screen_shows(rows, until.text)) continue;
@@ -146,7 +145,11 @@ void end_step(Machine& m, BootReport& report, ScriptCursor& cursor, StepStatus s
     result.status = status;
     result.end_cycle = m.cpu.cycles;
     const ScriptStepKind kind = report.settings.bench.script[cursor.step].kind;
-    if (status != StepStatus::done || kind == ScriptStepKind::screen) result.video = video_now(m);
+    if (status != StepStatus::done || kind == ScriptStepKind::screen) {
+        machine_console_catch_up(m);
+        result.window = machine_screen_rows(m, report.settings.bench.machine, false);
+        result.whole = machine_screen_rows(m, report.settings.bench.machine, true);
+    }
     if (status == StepStatus::done) {
         cursor.step++;
         cursor.begun = false;
@@ -228,7 +231,7 @@ bool bench_look(Machine& m, BootReport& report, ScriptCursor& cursor, bool until
 SliceEnd run_in_slices(Machine& m, const std::vector<uint8_t>& watch, uint64_t limit, BootReport& report,
                        ScriptCursor& cursor, bool until_stops) {
     const uint64_t slice = std::max<uint64_t>(cycles_for(UNTIL_CHECK_MS / MILLISECONDS_PER_SECOND, report.settings.cpu_hz), 1);
-    m.video_written = true;  // the screen as the program found it counts too
+    m.video_written = m.console.terminal.written = true;  // the screen as the program found it counts too
     for (;;) {
         if (bench_look(m, report, cursor, until_stops)) return SliceEnd::bench_done;
         if (m.cpu.cycles >= limit) return SliceEnd::limit;
@@ -286,7 +289,7 @@ void run_on(Machine& m, BootReport& report, ScriptCursor& cursor) {
             report.run_on = RunOnOutcome::undocumented_opcode;
         }
     }
-    m.video_written = true;
+    m.video_written = m.console.terminal.written = true;
     check_until(m, report);
     report.run_on_cycles = m.cpu.cycles - start;
     report.cpu_after_run_on = m.cpu;
@@ -337,6 +340,12 @@ BootOutcome run_boot_phases(Machine& m, const BootDiskFacts& facts, uint64_t lim
 
 }  // namespace
 
+std::vector<std::string> machine_screen_rows(const Machine& m, const MachineProfile& profile, bool whole) {
+    if (m.serial_console) return terminal_rows(m.console.terminal);
+    const std::vector<uint8_t> video(m.memory.begin() + VIDEO_START, m.memory.begin() + m.video_end + 1);
+    return screen_rows(video, profile.video, whole);
+}
+
 BootSettings default_boot_settings(DiskFormat format) {
     BootSettings settings;
     for (const FormatDrive& entry : FORMAT_DRIVES) {
@@ -355,10 +364,10 @@ void boot_power_on(Machine& m, const DiskSignal& disk, const BootSettings& setti
     machine.video_size = bench.machine.video.size;
     machine.keyboard = bench.machine.keyboard;
     machine.shift_lock_down = bench.shift_lock_down;
-    if (bench.rom.empty()) {
+    if (bench.roms.empty()) {
         machine_power_on(m, disk, machine, build_boot_rom());
     } else {
-        machine_power_on(m, disk, machine, bench.rom.data(), bench.rom.size());
+        machine_power_on(m, disk, machine, bench.roms);
     }
     m.typist.strokes = bench.keys;
     const uint64_t key_cycles = cycles_for(bench.key_ms / MILLISECONDS_PER_SECOND, settings.cpu_hz);
@@ -381,7 +390,7 @@ BootReport run_boot(const DiskSignal& disk, const BootDiskFacts& facts, const Bo
     report.script.assign(settings.bench.script.size(), StepResult{});
 
     // A ROM of the user's own may be a monitor waiting for a key before it boots.
-    const bool from_reset = !settings.bench.rom.empty();
+    const bool from_reset = !settings.bench.roms.empty();
     ScriptCursor cursor;
     if (from_reset) typist_start(m.typist, m.cpu.cycles);
     report.outcome = run_boot_phases(m, report.facts, cycles_for(settings.max_seconds, settings.cpu_hz), report,
@@ -397,7 +406,9 @@ BootReport run_boot(const DiskSignal& disk, const BootDiskFacts& facts, const Bo
         check_until(m, report);
     }
     if (from_reset || runs_on) close_script(m, report, cursor);
-    report.video = video_now(m);
+    report.video.assign(m.memory.begin() + VIDEO_START, m.memory.begin() + m.video_end + 1);
+    machine_console_catch_up(m);
+    if (m.serial_console) report.terminal = terminal_rows(m.console.terminal);
     report.key_cycles = m.typist.pressed_cycles;
     report.key_seen_cycles = m.typist.seen_cycles;
     return report;
@@ -412,10 +423,6 @@ bool script_all_done(const BootReport& report) {
         if (step.status != StepStatus::done) return false;
     }
     return true;
-}
-
-std::vector<std::string> video_memory_rows(const BootReport& report) {
-    return screen_rows(report.video, report.settings.bench.machine.video, true);
 }
 
 bool until_all_appeared(const BootReport& report) {

@@ -9,6 +9,7 @@
 #include "sim/cpu6502.h"
 #include "signal/disk_signal.h"
 #include "sim/machine_profile.h"
+#include "sim/rom_set.h"
 #include "sim/session_script.h"
 #include "sim/track_visit.h"
 #include "sim/typing.h"
@@ -60,8 +61,8 @@ constexpr bool run_on_crashed(RunOnOutcome outcome) {
 struct TestBench {
     MachineProfile machine = MACHINE_PROFILES[0];
     unsigned ram_kb = MAX_RAM_KB;
-    std::vector<uint8_t> rom;            // 1, 2 or 4 KB of the user's own; empty: ours
-    std::vector<KeyStroke> keys;         // typed once the program has started (from reset with rom)
+    std::vector<RomImage> roms;          // the user's own (a set rom_set_error passes); none: ours
+    std::vector<KeyStroke> keys;         // typed once the program has started (from reset with roms)
     double key_ms = 0;                   // each key down this long, then up this long
     bool shift_lock_down = true;
     std::vector<std::string> until;      // run on until the screen shows all of them
@@ -114,6 +115,7 @@ struct BootReport {
     uint64_t run_on_cycles = 0;       // how long the program ran on
     Cpu6502 cpu_after_run_on;
     std::vector<uint8_t> video;       // video RAM at the very end
+    std::vector<std::string> terminal;  // a serial machine's terminal then, row by row
 
     // The test bench: stores the boot made above the RAM, the keys typed and
     // when each went down, each --until text and when it appeared.
@@ -138,6 +140,10 @@ struct Machine;
 // and a front end that runs the machine itself.
 void boot_power_on(Machine& m, const DiskSignal& disk, const BootSettings& settings);
 
+// The screen as text: the terminal's rows on a serial machine, otherwise
+// the monitor's window of video memory (with whole, all of it).
+std::vector<std::string> machine_screen_rows(const Machine& m, const MachineProfile& profile, bool whole);
+
 double report_seconds(const BootReport& report, uint64_t cycles);
 
 // Every --until text appeared (true when none was given).
@@ -145,7 +151,3 @@ bool until_all_appeared(const BootReport& report);
 
 // Every step of the script was done (true when there is none).
 bool script_all_done(const BootReport& report);
-
-// The video memory's rows, as --until and a script's steps search them:
-// all of it, row by row as it is laid out.
-std::vector<std::string> video_memory_rows(const BootReport& report);

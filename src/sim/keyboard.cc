@@ -23,6 +23,34 @@ Keyboard keyboard_power_on(KeyboardPolarity polarity, bool shift_lock_down) {
     return keyboard;
 }
 
+Keyboard keyboard_power_on(KeyboardKind kind, bool shift_lock_down) {
+    const bool high = kind == KeyboardKind::matrix_active_high;
+    Keyboard keyboard = keyboard_power_on(high ? KeyboardPolarity::active_high : KeyboardPolarity::active_low,
+                                          shift_lock_down);
+    keyboard.kind = kind;
+    return keyboard;
+}
+
+void keyboard_send_code(Keyboard& keyboard, uint8_t code, uint64_t cycle) {
+    if (keyboard.kind == KeyboardKind::serial) {
+        keyboard.serial_pending = true;
+        keyboard.serial_code = code;
+        keyboard.serial_sent_cycle = cycle;
+        return;
+    }
+    keyboard.ascii_code = code & ASCII_CODE_MASK;
+    keyboard.strobe = true;
+}
+
+// The strobe is one read long: a program that waits for it to go low and
+// then high again sees each key once, as one that takes the code while it
+// is low does; and none can miss it however slowly it polls.
+uint8_t keyboard_read_ascii(Keyboard& keyboard) {
+    const uint8_t value = static_cast<uint8_t>(keyboard.ascii_code | (keyboard.strobe ? 0 : ASCII_STROBE_HIGH));
+    keyboard.strobe = false;
+    return value;
+}
+
 void keyboard_press(Keyboard& keyboard, KeyPosition key) { keyboard.pressed[key.row] |= column_bit(key); }
 
 void keyboard_release(Keyboard& keyboard, KeyPosition key) {

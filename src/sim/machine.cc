@@ -40,21 +40,42 @@ void set_port_b(Machine& m, uint64_t cycle) {
 bool in_pia(uint16_t address) { return address >= PIA_BASE && address <= PIA_BASE + PIA_REGISTER_MASK; }
 
 // The keyboard: the typist presses and releases keys as the program comes
-// to read it; a write only selects rows.
-uint8_t read_keyboard(Machine& m, uint64_t cycle) { return typist_read_matrix(m.typist, m.keyboard, cycle); }
+// to read it; a write only selects rows. The matrix takes the whole page;
+// the ASCII keyboard one address.
+uint8_t read_keyboard(Machine& m, uint16_t address, uint64_t cycle) {
+    if (m.keyboard.kind == KeyboardKind::ascii) {
+        if (address != ASCII_KEYBOARD_ADDRESS) return m.memory[address];
+        return typist_read_ascii(m.typist, m.keyboard, cycle);
+    }
+    return typist_read_matrix(m.typist, m.keyboard, cycle);
+}
 
-// RAM from $0000 to ram_end and video RAM from VIDEO_START, cleared; $FF
-// elsewhere; the ROM at the top.
-void map_memory(Machine& m, const MachineSettings& settings, const uint8_t* rom, size_t rom_size) {
+void write_keyboard(Machine& m, uint8_t value) {
+    if (!keyboard_is_matrix(m.keyboard.kind)) return;
+    keyboard_write(m.keyboard, value);
+}
+
+// RAM from $0000 to ram_end (below the lowest ROM) and video RAM from
+// VIDEO_START, cleared; each ROM at its place; $FF elsewhere.
+void map_memory(Machine& m, const MachineSettings& settings, const std::vector<RomImage>& roms) {
     m.ram_end = std::min(settings.ram_end, RAM_END);
+    const RomImage* lowest = lowest_rom(roms);
+    if (lowest && lowest->start > 0) m.ram_end = std::min(m.ram_end, static_cast<uint16_t>(lowest->start - 1));
     const uint16_t video_size = std::min(settings.video_size, static_cast<uint16_t>(VIDEO_SIZE));
     m.video_end = static_cast<uint16_t>(VIDEO_START + video_size - 1);
     std::fill(m.memory.begin(), m.memory.end(), UNMAPPED_READ);
     std::fill(m.memory.begin(), m.memory.begin() + m.ram_end + 1, 0);
     std::fill(m.memory.begin() + VIDEO_START, m.memory.begin() + m.video_end + 1, VIDEO_BLANK);
-    const size_t size = std::min(rom_size, m.memory.size());
-    std::copy(rom, rom + size, m.memory.end() - static_cast<std::ptrdiff_t>(size));
-    m.rom_start = static_cast<uint16_t>(m.memory.size() - std::max<size_t>(size, 1));
+    m.rom_page.fill(false);
+    for (const RomImage& rom : roms) {
+        const size_t size = std::min(rom.bytes.size(), m.memory.size() - rom.start);
+        std::copy(rom.bytes.begin(), rom.bytes.begin() + static_cast<std::ptrdiff_t>(size), m.memory.begin() + rom.start);
+        for (size_t at = rom.start; at < rom.start + size; at += ROM_PAGE_BYTES) m.rom_page[at >> 8] = true;
+    }
+    m.device_page.fill(false);
+    m.device_page[DEVICE_WINDOW >> 8] = true;
+    m.device_page[KEYBOARD_PAGE_HIGH] = settings.keyboard != KeyboardKind::serial;
+    m.device_page[CONSOLE_PAGE_HIGH] = settings.keyboard == KeyboardKind::serial;
     m.video_written = false;
 }
 
@@ -75,8 +96,11 @@ uint8_t Machine::read_device(uint16_t address, uint64_t cycle) {
         watch_disk_read(watch, value, acia.frames_lost);
         return value;
     }
-    if ((address >> 8) == KEYBOARD_PAGE_HIGH) return read_keyboard(*this, cycle);
-    return UNMAPPED_READ;
+    if ((address >> 8) == KEYBOARD_PAGE_HIGH) return read_keyboard(*this, address, cycle);
+    if ((address >> 8) == CONSOLE_PAGE_HIGH) {
+        return serial_console_read(console, typist, keyboard, address, cycle, memory[address]);
+    }
+    return memory[address];  // the rest of a device's page: the empty bus
 }
 
 void Machine::write_upper(uint16_t address, uint8_t value, uint64_t cycle) {
@@ -90,8 +114,10 @@ void Machine::write_upper(uint16_t address, uint8_t value, uint64_t cycle) {
     } else if (address >= VIDEO_START && address <= video_end) {
         memory[address] = value;
         video_written = true;
-    } else if ((address >> 8) == KEYBOARD_PAGE_HIGH) {
-        keyboard_write(keyboard, value);
+    } else if ((address >> 8) == KEYBOARD_PAGE_HIGH && device_page[KEYBOARD_PAGE_HIGH]) {
+        write_keyboard(*this, value);
+    } else if ((address >> 8) == CONSOLE_PAGE_HIGH && serial_console) {
+        serial_console_write(console, address, value, cycle);
     }
     // The ACIA's transmit register and everything else take nothing. Read
     // back, a device register is something else again; elsewhere the byte
@@ -109,9 +135,18 @@ void machine_power_on(Machine& m, const DiskSignal& disk, const MachineSettings&
 
 void machine_power_on(Machine& m, const DiskSignal& disk, const MachineSettings& settings,
                       const uint8_t* rom, size_t rom_size) {
+    const size_t size = std::min(rom_size, MAX_ROM_BYTES);
+    RomImage image{"", "", rom_start_at_top(size), std::vector<uint8_t>(rom, rom + size)};
+    machine_power_on(m, disk, settings, std::vector<RomImage>{image});
+}
+
+void machine_power_on(Machine& m, const DiskSignal& disk, const MachineSettings& settings,
+                      const std::vector<RomImage>& roms) {
     m.cpu = Cpu6502{};
-    map_memory(m, settings, rom, rom_size);
+    map_memory(m, settings, roms);
     m.keyboard = keyboard_power_on(settings.keyboard, settings.shift_lock_down);
+    m.serial_console = settings.keyboard == KeyboardKind::serial;
+    m.console = serial_console_power_on(settings.cpu_hz);
     m.typist = Typist{};
     m.typist.shift_lock_down = settings.shift_lock_down;
     m.pia = Pia6821{};
@@ -127,6 +162,10 @@ void machine_power_on(Machine& m, const DiskSignal& disk, const MachineSettings&
     m.drive.index_bits = index_bits > 0 ? static_cast<uint64_t>(index_bits) : 0;
     watch_start(m.watch, m.drive.track);
     cpu_reset(m.cpu, m);
+}
+
+void machine_console_catch_up(Machine& m) {
+    if (m.serial_console) serial_console_catch_up(m.console, m.cpu.cycles);
 }
 
 void machine_finish_visits(Machine& m) {

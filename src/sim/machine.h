@@ -15,12 +15,17 @@
 #include "sim/drive.h"
 #include "sim/keyboard.h"
 #include "sim/pia6821.h"
+#include "sim/rom_set.h"
+#include "sim/serial_console.h"
 #include "sim/typing.h"
 
 //   $0000-$BFFF RAM             $C000-$C003 PIA      $C010-$C011 ACIA
 //   $D000-$D7FF video RAM       $DF00-$DFFF keyboard $F800-$FFFF ROM
-// and nothing elsewhere; a smaller machine has less RAM and video, and a
-// ROM of the user's own may take 1 to 4 KB at the top.
+// and nothing elsewhere; a smaller machine has less RAM and video, and the
+// user's own ROMs may take any whole pages outside $C000-$DFFF (RAM then
+// ends below the lowest of them). The 400 board's ASCII keyboard answers at
+// $DF01 only; a serial machine has no video and no keyboard, and its
+// console's ACIA answers at $FC00-$FC01, over any ROM there.
 constexpr uint16_t RAM_END = 0xBFFF;
 constexpr uint16_t PIA_BASE = 0xC000;
 constexpr uint16_t ACIA_BASE = 0xC010;
@@ -40,7 +45,7 @@ struct MachineSettings {
     // The machine's size and keyboard.
     uint16_t ram_end = RAM_END;
     uint16_t video_size = VIDEO_SIZE;   // from VIDEO_START, at most VIDEO_SIZE
-    KeyboardPolarity keyboard = KeyboardPolarity::active_low;
+    KeyboardKind keyboard = KeyboardKind::matrix_active_low;  // serial: a terminal on the console ACIA
     bool shift_lock_down = true;
 };
 
@@ -50,6 +55,9 @@ struct MachineSettings {
 struct Machine {
     Cpu6502 cpu;
     std::array<uint8_t, 0x10000> memory{};  // what reads see: RAM, video, ROM, $FF elsewhere
+    // The pages where a device answers some address: reads there go
+    // through read_device, everywhere else memory is what the bus holds.
+    std::array<bool, 0x100> device_page{};
     Pia6821 pia;
     Acia6850 acia;
     Drive drive;
@@ -60,16 +68,17 @@ struct Machine {
     // The machine's size, its keyboard and who types on it.
     uint16_t ram_end = RAM_END;
     uint16_t video_end = VIDEO_END;
-    uint16_t rom_start = ROM_START;  // the ROM runs from here to $FFFF
+    std::array<bool, 0x100> rom_page{};  // the pages a ROM fills (ROMs are whole pages)
     Keyboard keyboard;
     Typist typist;
     bool video_written = false;  // a store into video memory since the last look at the screen
+    // A serial machine's console and the terminal on it.
+    bool serial_console = false;
+    SerialConsole console;
 
     // The CPU's bus (see cpu6502.h): each access comes with its cycle.
     uint8_t read(uint16_t address, uint64_t cycle) {
-        if ((address & DEVICE_WINDOW_MASK) != DEVICE_WINDOW && (address >> 8) != KEYBOARD_PAGE_HIGH) {
-            return memory[address];
-        }
+        if (!device_page[address >> 8]) return memory[address];
         return read_device(address, cycle);
     }
 
@@ -92,7 +101,7 @@ struct Machine {
     void write_upper(uint16_t address, uint8_t value, uint64_t cycle);
     // The CPU can fetch a program's instruction here: RAM or ROM, not the
     // I/O area (video memory included) and not where nothing answers.
-    bool holds_code(uint16_t address) const { return address <= ram_end || address >= rom_start; }
+    bool holds_code(uint16_t address) const { return address <= ram_end || rom_page[address >> 8]; }
     // A read of the address would give the value just written there.
     bool writable(uint16_t address) const {
         return address <= ram_end || (address >= VIDEO_START && address <= video_end);
@@ -103,9 +112,17 @@ struct Machine {
 // the CPU. The disk must outlive the machine and hold at least one track.
 void machine_power_on(Machine& machine, const DiskSignal& disk, const MachineSettings& settings,
                       const BootRom& rom);
-// The same with a ROM of rom_size bytes (1 to 4 KB) ending at $FFFF.
+// The same with a ROM of rom_size bytes (whole pages, at most 16 KB) ending at $FFFF.
 void machine_power_on(Machine& machine, const DiskSignal& disk, const MachineSettings& settings,
                       const uint8_t* rom, size_t rom_size);
+// The same with the user's ROMs, each at its start (a set rom_set_error
+// passes); RAM ends below the lowest of them.
+void machine_power_on(Machine& machine, const DiskSignal& disk, const MachineSettings& settings,
+                      const std::vector<RomImage>& roms);
+
+// Brings a serial console's transmitter to the CPU's present cycle, so
+// that the terminal shows every byte that has gone down the line.
+void machine_console_catch_up(Machine& machine);
 
 // Brings the controller up to the CPU's present cycle and closes the visit
 // to the present track, so that its counts are complete.

@@ -61,7 +61,7 @@ bool screen_text(const std::string& text) {
 }
 
 // The step's argument into the step; an error sentence otherwise.
-std::string read_argument(const std::string& argument, ScriptStep& step) {
+std::string read_argument(const std::string& argument, ScriptStep& step, bool any_ascii) {
     const std::string name = script_step_name(step.kind);
     if (step.kind == ScriptStepKind::screen) return argument.empty() ? "" : "screen takes nothing after it";
     if (step.kind == ScriptStepKind::pause) {
@@ -89,7 +89,7 @@ std::string read_argument(const std::string& argument, ScriptStep& step) {
     if (step.kind == ScriptStepKind::type) {
         std::string error;
         if (text.empty()) return "type wants a text to type";
-        if (!parse_typed_text(text, step.keys, error)) return "type: " + error;
+        if (!parse_typed_text(text, step.keys, error, any_ascii)) return "type: " + error;
         return "";
     }
     if (!screen_text(text)) return name + " wants printable ASCII text that can appear on the screen";
@@ -105,7 +105,8 @@ const char* script_step_name(ScriptStepKind kind) {
     return "screen";
 }
 
-bool parse_session_script(const std::string& text, std::vector<ScriptStep>& steps, std::string& error) {
+bool parse_session_script(const std::string& text, std::vector<ScriptStep>& steps, std::string& error,
+                          bool any_ascii) {
     steps.clear();
     size_t at = 0;
     for (int line_number = 1; at < text.size(); line_number++) {
@@ -127,7 +128,7 @@ bool parse_session_script(const std::string& text, std::vector<ScriptStep>& step
             }
         }
         const std::string problem =
-            known ? read_argument(argument, step)
+            known ? read_argument(argument, step, any_ascii)
                   : "'" + printable_text(word) + "' is no step (wait, type, pause, expect or screen)";
         if (!problem.empty()) {
             error = "line " + std::to_string(line_number) + ": " + problem;

@@ -29,8 +29,10 @@ constexpr double SCRIPT_MAX_MS = 600000.0;
 // what stands between double quotes when it opens with one (to keep
 // blanks, or to wait for a text that ends in a number); a wait's last word
 // is its time-out when it is a number. type's TEXT takes --keys' escapes.
-// False with "line N: ..." in error otherwise.
-bool parse_session_script(const std::string& text, std::vector<ScriptStep>& steps, std::string& error);
+// False with "line N: ..." in error otherwise. With any_ascii (a keyboard
+// that sends codes) type takes every ASCII character.
+bool parse_session_script(const std::string& text, std::vector<ScriptStep>& steps, std::string& error,
+                          bool any_ascii = false);
 
 const char* script_step_name(ScriptStepKind kind);  // "wait", "type", ...
 
@@ -42,5 +44,9 @@ struct StepResult {
     StepStatus status = StepStatus::not_reached;
     uint64_t start_cycle = 0;
     uint64_t end_cycle = 0;        // done, failed or unfinished: when
-    std::vector<uint8_t> video;    // screen: the video memory then; failed, unfinished: what it held
+    // screen: what the screen showed then; failed, unfinished: what it held
+    // (the window a monitor shows, and all of video memory; a terminal's
+    // rows on a serial machine).
+    std::vector<std::string> window;
+    std::vector<std::string> whole;
 };

@@ -69,13 +69,20 @@ void set_shift_lock(Keyboard& keyboard, bool down) {
     }
 }
 
-void press_on_matrix(const KeyStroke& stroke, Keyboard& keyboard) {
+// How a stroke reaches the program: keys of the matrix held down, or its
+// character's code sent by a keyboard that sends codes.
+void present_key_down(Keyboard& keyboard, const KeyStroke& stroke, uint64_t cycle) {
+    if (!keyboard_is_matrix(keyboard.kind)) {
+        keyboard_send_code(keyboard, static_cast<uint8_t>(stroke.character), cycle);
+        return;
+    }
     if (stroke.shift_lock != ShiftLockNeed::as_set) set_shift_lock(keyboard, stroke.shift_lock == ShiftLockNeed::down);
     if (stroke.shift) keyboard_press(keyboard, KEY_LEFT_SHIFT);
     keyboard_press(keyboard, stroke.key);
 }
 
-void release_on_matrix(const KeyStroke& stroke, Keyboard& keyboard, bool shift_lock_down) {
+void present_key_up(Keyboard& keyboard, const KeyStroke& stroke, bool shift_lock_down) {
+    if (!keyboard_is_matrix(keyboard.kind)) return;
     keyboard_release(keyboard, stroke.key);
     if (stroke.shift) keyboard_release(keyboard, KEY_LEFT_SHIFT);
     set_shift_lock(keyboard, shift_lock_down);
@@ -117,7 +124,7 @@ bool key_stroke_for(char c, KeyStroke& stroke) {
     return find_shifted_key(c, stroke.key);
 }
 
-bool parse_typed_text(const std::string& text, std::vector<KeyStroke>& strokes, std::string& error) {
+bool parse_typed_text(const std::string& text, std::vector<KeyStroke>& strokes, std::string& error, bool any_ascii) {
     strokes.clear();
     for (size_t i = 0; i < text.size(); i++) {
         char c = text[i];
@@ -139,7 +146,8 @@ bool parse_typed_text(const std::string& text, std::vector<KeyStroke>& strokes, 
             i++;
         }
         KeyStroke stroke;
-        if (!key_stroke_for(c, stroke)) {
+        const bool ascii = static_cast<unsigned char>(c) <= ASCII_CODE_MASK;
+        if (!key_stroke_for(c, stroke) && !(any_ascii && ascii)) {
             error = character_text(static_cast<unsigned char>(c)) + " at character " + std::to_string(i + 1) +
                     " cannot be typed on the keyboard";
             return false;
@@ -206,14 +214,25 @@ void typist_saw_key(Typist& typist, uint64_t cycle) {
     typist.seen_cycles.push_back(cycle);
 }
 
-uint8_t typist_read_matrix(Typist& typist, Keyboard& keyboard, uint64_t cycle) {
+void typist_at_keyboard_read(Typist& typist, Keyboard& keyboard, uint64_t cycle) {
     const TypistChange change = typist_before_read(typist, cycle);
     if (change == TypistChange::release || change == TypistChange::release_and_press) {
-        release_on_matrix(typist_released_stroke(typist), keyboard, typist.shift_lock_down);
+        present_key_up(keyboard, typist_released_stroke(typist), typist.shift_lock_down);
     }
     if (change == TypistChange::press || change == TypistChange::release_and_press) {
-        press_on_matrix(typist_held_stroke(typist), keyboard);
+        present_key_down(keyboard, typist_held_stroke(typist), cycle);
     }
+}
+
+uint8_t typist_read_ascii(Typist& typist, Keyboard& keyboard, uint64_t cycle) {
+    typist_at_keyboard_read(typist, keyboard, cycle);
+    const uint8_t value = keyboard_read_ascii(keyboard);
+    if (typist.holding && (value & ASCII_STROBE_HIGH) == 0) typist_saw_key(typist, cycle);
+    return value;
+}
+
+uint8_t typist_read_matrix(Typist& typist, Keyboard& keyboard, uint64_t cycle) {
+    typist_at_keyboard_read(typist, keyboard, cycle);
     const uint8_t value = keyboard_read(keyboard);
     if (typist.holding && row_selected(keyboard, typist_held_stroke(typist).key)) typist_saw_key(typist, cycle);
     return value;

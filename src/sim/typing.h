@@ -30,8 +30,10 @@ bool key_stroke_for(char c, KeyStroke& stroke);
 
 // The strokes for a text: "\r" is Return, "\\" a backslash, "\e" Escape, and a
 // newline (or CR LF) is Return too. False with a sentence in error when a
-// character cannot be typed or an escape is unknown.
-bool parse_typed_text(const std::string& text, std::vector<KeyStroke>& strokes, std::string& error);
+// character cannot be typed or an escape is unknown. With any_ascii (a
+// keyboard that sends codes) every ASCII character can be typed.
+bool parse_typed_text(const std::string& text, std::vector<KeyStroke>& strokes, std::string& error,
+                      bool any_ascii = false);
 
 // The text again with Return and Escape written as escapes, for reports.
 std::string typed_text(const std::vector<KeyStroke>& strokes, size_t count);
@@ -46,9 +48,9 @@ std::string typed_text(const std::vector<KeyStroke>& strokes, size_t count);
 // disk) delays the typing, it does not lose keys.
 //
 // The typist only keeps time. How a key shows on the hardware is the
-// keyboard's business: typist_read_matrix below drives the polled matrix,
-// through typist_before_read and typist_saw_key, which any other keyboard
-// can call the same way.
+// keyboard's business: the matrix holds its keys down, the ASCII keyboard
+// and the serial terminal send the character's code (typist_at_keyboard_read),
+// and each tells the typist when the program has the key (typist_saw_key).
 struct Typist {
     std::vector<KeyStroke> strokes;
     uint64_t hold_cycles = 0;
@@ -79,9 +81,18 @@ const KeyStroke& typist_held_stroke(const Typist& typist);
 // The program's read at this cycle found the held key down.
 void typist_saw_key(Typist& typist, uint64_t cycle);
 
+// The typist's changes before a read, presented on the keyboard of its
+// kind: the matrix's keys held and let go, or a code sent. A keyboard that
+// sends codes calls typist_saw_key itself once the program has the code.
+void typist_at_keyboard_read(Typist& typist, Keyboard& keyboard, uint64_t cycle);
+
 // The polled matrix: the typist's changes pressed onto it, the read's
 // value, and whether that read saw the key (its row selected).
 uint8_t typist_read_matrix(Typist& typist, Keyboard& keyboard, uint64_t cycle);
+
+// The ASCII keyboard's one address: the typist's changes, the read's value,
+// and the key seen when the read finds its strobe low (a new code).
+uint8_t typist_read_ascii(Typist& typist, Keyboard& keyboard, uint64_t cycle);
 
 // Every key given so far has been seen, and the last is up or due up by
 // this cycle: what a script's type step waits for.

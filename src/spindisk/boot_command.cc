@@ -1,5 +1,6 @@
 // spindisk boot: boots an image on the simulated OSI machine and reports how
 // the boot went, optionally checking the program and showing the screen.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +14,8 @@
 #include "disk/disk_file.h"
 #include "fileio/input_file.h"
 #include "base/text.h"
-#include "spindisk/boot_report.h"
+#include "program/hex_text.h"
+#include "report/boot_report.h"
 #include "sim/boot_run.h"
 #include "sim/machine_profile.h"
 #include "sim/session_script.h"
@@ -33,13 +35,20 @@ const char BOOT_USAGE[] =
     "Options:\n"
     "  --expect PROGRAM  compare memory at the start with PROGRAM (raw, 65V, cc65,\n"
     "                    HEX or S-records; raw at the disk's load address)\n"
-    "  --machine NAME    c1p (default for 5.25-inch), c1p-2mhz, c4p or c3 (default\n"
-    "                    for 8-inch): clock, video and keyboard of that machine\n"
-    "  --ram KB          RAM from $0000, 1 to 48 KB (default 48)\n"
-    "  --rom FILE        boot with this ROM (1, 2 or 4 KB at the top of memory);\n"
-    "                    keys and scripts then run from reset, for its prompt first\n"
+    "  --machine NAME    c1p (default for 5.25-inch), c1p-2mhz, c4p, c3 (default\n"
+    "                    for 8-inch), 400, c2-serial or c3-serial: clock, memory\n"
+    "                    map, video and keyboard of that machine; its drive takes\n"
+    "                    the disk's size (only the C3's board never had 5.25-inch)\n"
+    "  --ram KB          RAM from $0000, 1 to 48 KB (default 48, or all there is\n"
+    "                    below the lowest --rom)\n"
+    "  --rom FILE[@ADDR] boot with the user's ROM (whole pages, 256 bytes to 16 KB)\n"
+    "                    at ADDR (hex), or ending at $FFFF; may be given more than\n"
+    "                    once (a monitor and a BASIC); not over $C000-$DFFF; RAM\n"
+    "                    ends below the lowest ROM; keys and a script then run\n"
+    "                    from reset\n"
     "  --keys TEXT       once the program has started, type TEXT: \\r is Return,\n"
-    "                    \\e Escape, \\\\ a backslash\n"
+    "                    \\e Escape, \\\\ a backslash (any ASCII on the 400 and the\n"
+    "                    serial machines)\n"
     "  --keys-file FILE  type the text in FILE (a newline is Return)\n"
     "  --key-ms N        a key goes down at the program's first read of the\n"
     "                    keyboard once it is due (a write is no read), stays down\n"
@@ -51,7 +60,8 @@ const char BOOT_USAGE[] =
     "  --until TEXT      run on until video memory shows TEXT on one row (may be\n"
     "                    given more than once: all must appear); fail if not\n"
     "  --screen[=all]    show the monitor's window of the screen (all: the whole\n"
-    "                    video memory) when the run ends\n"
+    "                    video memory; a serial machine's terminal, 80 x 24) when\n"
+    "                    the run ends\n"
     "  --run-ms N        how long the program runs on after its start, in ms, at\n"
     "                    most 600000 (default 100; 60000 with --keys, --until or\n"
     "                    --script); a crash in that time fails the run\n"
@@ -96,16 +106,23 @@ constexpr double MIN_KEY_MS = 1.0;
 constexpr double MAX_KEY_MS = 10000.0;
 constexpr uint64_t MAX_KEYS_FILE = 1u << 20;
 constexpr uint64_t MAX_SCRIPT_FILE = 1u << 20;
-constexpr uint64_t MAX_ROM_FILE = 4096;
-constexpr size_t ROM_SIZES[] = {1024, 2048, 4096};
+constexpr uint64_t MAX_ROM_FILE = MAX_ROM_BYTES;
+constexpr char ROM_ADDRESS_MARK = '@';  // FILE@ADDR
 const char SCREEN_ALL[] = "all";
 const char SHIFT_LOCK_UP[] = "up";
 const char SHIFT_LOCK_DOWN[] = "down";
 
 // The machine and the test: what to type, what to wait for, what to show.
 struct BenchOptions {
-    MachineChoice choice;         // --machine (nullptr: the disk's default) and --ram
-    std::string rom_path;
+    const MachineProfile* machine = nullptr;  // nullptr: the disk's default
+    unsigned ram_kb = MAX_RAM_KB;
+    bool has_ram = false;
+    struct RomOption {
+        std::string path;
+        bool has_address = false;
+        uint16_t address = 0;
+    };
+    std::vector<RomOption> roms;
     std::string script_file;
     std::vector<KeyStroke> keys;  // from --keys; --keys-file's are read with the other files
     std::string keys_file;
@@ -187,11 +204,39 @@ bool check_until_texts(BenchOptions& bench, std::string& error) {
     return true;
 }
 
+// The keyboard sends codes (ASCII or a terminal's), so any ASCII character
+// can be typed; the machines a disk boots on by default have the matrix.
+bool sends_codes(const BenchOptions& bench) { return bench.machine && !keyboard_is_matrix(bench.machine->keyboard); }
+
+// Each --rom FILE[@ADDR]: the file, and where it starts when ADDR is given.
+// The last '@' splits, so a file name may hold one when an ADDR follows.
+bool parse_rom_options(const std::vector<std::string>& values, BenchOptions& bench, std::string& error) {
+    for (const std::string& value : values) {
+        BenchOptions::RomOption rom;
+        const size_t mark = value.rfind(ROM_ADDRESS_MARK);
+        rom.path = mark == std::string::npos ? value : value.substr(0, mark);
+        if (mark != std::string::npos) {
+            rom.has_address = true;
+            if (rom.path.empty() || !parse_address(value.substr(mark + 1), rom.address)) {
+                error = "--rom wants FILE or FILE@ADDR with one to four hex digits ($A000, 0xA000, A000), not '" +
+                        value + "'";
+                return false;
+            }
+        }
+        bench.roms.push_back(rom);
+    }
+    return true;
+}
+
 // --machine, --ram, --rom, --keys, --keys-file, --key-ms, --shift-lock, --until, --script.
 bool parse_bench_options(const ParsedArguments& parsed, BootOptions& options, std::string& error) {
     BenchOptions& bench = options.bench;
-    if (!parse_machine_choice(parsed, bench.choice, error)) return false;
-    if (parsed.has("rom")) bench.rom_path = parsed.values.at("rom");
+    MachineChoice choice;
+    if (!parse_machine_choice(parsed, choice, error)) return false;
+    bench.machine = choice.machine;
+    bench.ram_kb = choice.ram_kb;
+    bench.has_ram = parsed.has("ram");
+    if (parsed.has("rom") && !parse_rom_options(parsed.every.at("rom"), bench, error)) return false;
     if (parsed.has("keys") && parsed.has("keys-file")) {
         error = "give --keys or --keys-file, not both";
         return false;
@@ -202,7 +247,7 @@ bool parse_bench_options(const ParsedArguments& parsed, BootOptions& options, st
     }
     if (parsed.has("script")) bench.script_file = parsed.values.at("script");
     bench.has_keys = parsed.has("keys") || parsed.has("keys-file");
-    if (parsed.has("keys") && !parse_typed_text(parsed.values.at("keys"), bench.keys, error)) {
+    if (parsed.has("keys") && !parse_typed_text(parsed.values.at("keys"), bench.keys, error, sends_codes(bench))) {
         error = "--keys: " + error;
         return false;
     }
@@ -271,13 +316,14 @@ bool within_work_bound(const BootSettings& settings, std::string& error) {
 // The disk's machine, changed where the command line says so.
 bool boot_settings(const BootOptions& options, const DiskSignal& signal, BootSettings& settings, std::string& error) {
     settings = default_boot_settings(signal.format);
-    const MachineChoice& choice = options.bench.choice;
-    if (!machine_takes_disk(choice, signal.format, quoted_name(options.image_path), error)) return false;
-    if (choice.machine) {
-        settings.bench.machine = *choice.machine;
+    MachineChoice choice;
+    choice.machine = options.bench.machine;
+    if (!check_machine_takes_disk(choice, signal.format, quoted_name(options.image_path), error)) return false;
+    if (options.bench.machine) {
+        settings.bench.machine = *options.bench.machine;
         settings.cpu_hz = settings.bench.machine.cpu_hz;
     }
-    settings.bench.ram_kb = choice.ram_kb;
+    settings.bench.ram_kb = options.bench.ram_kb;
     settings.bench.key_ms = options.bench.key_ms;
     settings.bench.shift_lock_down = options.bench.shift_lock_down;
     settings.bench.until = options.bench.until;
@@ -303,22 +349,48 @@ bool boot_settings(const BootOptions& options, const DiskSignal& signal, BootSet
 
 enum class BenchInputStatus { ok, failed, bad_usage };
 
-// The ROM and the keys to type, from the command line and the files it
+// The ROM files, each placed where its option says; a file that cannot be
+// read fails, a ROM that does not fit the map (or a --ram that runs into
+// one) is bad usage. Without --ram, the RAM is all there is below them.
+BenchInputStatus load_roms(const BenchOptions& bench, TestBench& settings, std::string& error) {
+    settings.roms.clear();
+    for (const BenchOptions::RomOption& option : bench.roms) {
+        RomImage rom;
+        rom.name = option.path;
+        rom.label = quoted_name(option.path);
+        const WholeFileStatus status = read_whole_file(option.path, MAX_ROM_FILE, rom.bytes);
+        if (status == WholeFileStatus::too_big) {
+            error = rom.label + " is more than " + std::to_string(MAX_ROM_BYTES) + " bytes, the largest ROM";
+            return BenchInputStatus::bad_usage;
+        }
+        if (status != WholeFileStatus::ok) {
+            error = file_read_error(status, option.path, MAX_ROM_FILE);
+            return BenchInputStatus::failed;
+        }
+        error = rom_size_error(rom.label, rom.bytes.size());
+        if (!error.empty()) return BenchInputStatus::bad_usage;
+        rom.start = option.has_address ? option.address : rom_start_at_top(rom.bytes.size());
+        settings.roms.push_back(std::move(rom));
+    }
+    error = rom_set_error(settings.roms);
+    if (!error.empty()) return BenchInputStatus::bad_usage;
+    const unsigned most_kb = max_ram_kb_below(settings.roms);
+    if (!bench.has_ram) {
+        settings.ram_kb = std::min(settings.ram_kb, most_kb);
+    } else if (bench.ram_kb > most_kb) {
+        const RomImage& lowest = *lowest_rom(settings.roms);
+        error = "--ram " + std::to_string(bench.ram_kb) + " runs into the ROM " + lowest.label + " at " +
+                rom_range_text(lowest) + ": RAM ends below the lowest ROM, at most " + std::to_string(most_kb) + " KB";
+        return BenchInputStatus::bad_usage;
+    }
+    return BenchInputStatus::ok;
+}
+
+// The ROMs and the keys to type, from the command line and the files it
 // names: a file that cannot be read fails, a key that cannot be typed is bad usage.
 BenchInputStatus load_bench_inputs(const BenchOptions& bench, TestBench& settings, std::string& error) {
-    if (!bench.rom_path.empty()) {
-        const WholeFileStatus status = read_whole_file(bench.rom_path, MAX_ROM_FILE, settings.rom);
-        if (status != WholeFileStatus::ok) {
-            error = file_read_error(status, bench.rom_path, MAX_ROM_FILE);
-            return BenchInputStatus::failed;
-        }
-        const size_t size = settings.rom.size();
-        if (size != ROM_SIZES[0] && size != ROM_SIZES[1] && size != ROM_SIZES[2]) {
-            error = quoted_name(bench.rom_path) + " is " + std::to_string(size) +
-                    " bytes; a ROM is 1024, 2048 or 4096 bytes";
-            return BenchInputStatus::failed;
-        }
-    }
+    const BenchInputStatus roms = load_roms(bench, settings, error);
+    if (roms != BenchInputStatus::ok) return roms;
     if (!bench.script_file.empty()) {
         std::vector<uint8_t> bytes;
         const WholeFileStatus status = read_whole_file(bench.script_file, MAX_SCRIPT_FILE, bytes);
@@ -326,7 +398,7 @@ BenchInputStatus load_bench_inputs(const BenchOptions& bench, TestBench& setting
             error = file_read_error(status, bench.script_file, MAX_SCRIPT_FILE);
             return BenchInputStatus::failed;
         }
-        if (!parse_session_script(std::string(bytes.begin(), bytes.end()), settings.script, error)) {
+        if (!parse_session_script(std::string(bytes.begin(), bytes.end()), settings.script, error, sends_codes(bench))) {
             error = "--script " + quoted_name(bench.script_file) + " " + error;
             return BenchInputStatus::bad_usage;
         }
@@ -339,7 +411,7 @@ BenchInputStatus load_bench_inputs(const BenchOptions& bench, TestBench& setting
         error = file_read_error(status, bench.keys_file, MAX_KEYS_FILE);
         return BenchInputStatus::failed;
     }
-    if (!parse_typed_text(std::string(bytes.begin(), bytes.end()), settings.keys, error)) {
+    if (!parse_typed_text(std::string(bytes.begin(), bytes.end()), settings.keys, error, sends_codes(bench))) {
         error = "--keys-file " + quoted_name(bench.keys_file) + ": " + error;
         return BenchInputStatus::bad_usage;
     }

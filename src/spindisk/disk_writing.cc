@@ -1,29 +1,14 @@
 // A disk written as .65d, HFE or osiemu bit stream, and the texts about its layout.
 #include "spindisk/disk_writing.h"
 
-#include <cctype>
 #include <cstdio>
 
-#include "format/hfe_writer.h"
 #include "format/osi_stream_format.h"
-#include "format/osi_stream_writer.h"
 #include "image/geometry.h"
 #include "sim/boot_run.h"
 #include "spindisk/output_writing.h"
 
 namespace {
-
-const char IMAGE_EXTENSION[] = ".65d";
-const char HFE_EXTENSION[] = ".hfe";
-
-std::string lower_extension(const std::string& name) {
-    const size_t dot = name.find_last_of('.');
-    const size_t slash = name.find_last_of("/\\");
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    std::string extension = name.substr(dot);
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension;
-}
 
 // The index pulse of the drive the simulator models. The loader waits for
 // its end, so a sector mark sent before then passes unseen on every revolution.
@@ -100,44 +85,6 @@ bool encode_and_write(const DiskWriteRequest& request, WrittenDisk& written, Com
 }
 
 }  // namespace
-
-bool output_format_for_name(const std::string& name, OutputFormat& format) {
-    const std::string extension = lower_extension(name);
-    if (extension == IMAGE_EXTENSION || extension == HFE_EXTENSION) {
-        format = {extension == IMAGE_EXTENSION ? DiskFileKind::image : DiskFileKind::hfe, DiskFormat::mini};
-        return true;
-    }
-    for (const OsiStreamType& type : OSI_STREAM_TYPES) {
-        if (extension == type.extension) {
-            format = {DiskFileKind::osi_stream, type.format};
-            return true;
-        }
-    }
-    return false;
-}
-
-const char* output_extension(DiskFileKind kind, DiskFormat disk) {
-    switch (kind) {
-        case DiskFileKind::image: return IMAGE_EXTENSION;
-        case DiskFileKind::hfe: return HFE_EXTENSION;
-        case DiskFileKind::osi_stream: return osi_stream_type_for(disk)->extension;
-    }
-    return IMAGE_EXTENSION;
-}
-
-bool encode_disk_bytes(DiskFileKind kind, const uint8_t* slots, size_t size, const DiskSignal& signal,
-                       std::vector<uint8_t>& bytes, std::string& error) {
-    switch (kind) {
-        case DiskFileKind::image:
-            bytes.assign(slots, slots + size);
-            return true;
-        case DiskFileKind::hfe:
-            return signal_to_hfe(signal, bytes, error);
-        case DiskFileKind::osi_stream:
-            return signal_to_osi_stream(signal, bytes, error);
-    }
-    return false;
-}
 
 bool write_disk_as(const std::string& command, const DiskWriteRequest& request, WrittenDisk& written,
                    CommandOutput& failure) {

@@ -1,4 +1,4 @@
-// What convert, hfe and make share: a disk written in another of the formats the
+// What convert and hfe share: a disk written in another of the formats the
 // project reads, and the words for what laying an image out in time costs.
 #pragma once
 
@@ -7,26 +7,9 @@
 #include <vector>
 
 #include "disk/disk_file.h"
+#include "make/output_format.h"
 #include "spindisk/arguments.h"
 #include "spindisk/command.h"
-
-// The format an output name asks for by its extension, in any case: .65d,
-// .hfe, or .os5 / .os8 (an osiemu bit stream of a 5.25-inch / 8-inch disk).
-struct OutputFormat {
-    DiskFileKind kind;
-    DiskFormat stream_disk;  // for an osiemu bit stream: the disk its extension names
-};
-
-// False for any other extension.
-bool output_format_for_name(const std::string& name, OutputFormat& format);
-
-// The extension an output of this kind takes: .65d, .hfe, .os5 or .os8.
-const char* output_extension(DiskFileKind kind, DiskFormat disk);
-
-// The output file's bytes: the image's slots for a .65d, the disk's signal
-// written as HFE or as a bit stream. False with a reason otherwise.
-bool encode_disk_bytes(DiskFileKind kind, const uint8_t* slots, size_t size, const DiskSignal& signal,
-                       std::vector<uint8_t>& bytes, std::string& error);
 
 // What hfe and convert are asked to do: IN written as OUT in a format.
 struct DiskWriteRequest {

@@ -8,7 +8,7 @@
 #include "spindisk/command.h"
 #include "disk/disk_file.h"
 #include "disk/image_reader.h"
-#include "spindisk/listing.h"
+#include "report/listing.h"
 #include "spindisk/output_writing.h"
 
 const char EXTRACT_USAGE[] =

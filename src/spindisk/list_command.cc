@@ -2,7 +2,7 @@
 #include "spindisk/arguments.h"
 #include "spindisk/command.h"
 #include "disk/disk_file.h"
-#include "spindisk/listing.h"
+#include "report/listing.h"
 
 const char LIST_USAGE[] =
     "Usage: spindisk list [--json] [--strict] IMAGE\n"

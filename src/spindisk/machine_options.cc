@@ -38,9 +38,11 @@ bool parse_machine_choice(const ParsedArguments& parsed, MachineChoice& choice, 
     return true;
 }
 
-bool machine_takes_disk(const MachineChoice& choice, DiskFormat format, const std::string& disk, std::string& error) {
-    if (!choice.machine || choice.machine->drive == format) return true;
-    error = "--machine " + std::string(choice.machine->name) + " takes " + geometry_for(choice.machine->drive).name +
-            " disks, and " + disk + " is " + geometry_for(format).name;
+bool check_machine_takes_disk(const MachineChoice& choice, DiskFormat format, const std::string& disk,
+                              std::string& error) {
+    if (!choice.machine || machine_takes_disk(*choice.machine, format)) return true;
+    const DiskFormat other = format == DiskFormat::full ? DiskFormat::mini : DiskFormat::full;
+    error = "--machine " + std::string(choice.machine->name) + " takes " + geometry_for(other).name + " disks, and " +
+            disk + " is " + geometry_for(format).name;
     return false;
 }

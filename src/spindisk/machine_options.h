@@ -20,6 +20,7 @@ extern const OptionSpec MACHINE_OPTION_SPECS[2];
 // error otherwise ("--machine wants c1p, c1p-2mhz, c4p or c3, not 'x'").
 bool parse_machine_choice(const ParsedArguments& parsed, MachineChoice& choice, std::string& error);
 
-// A named machine's drive must take the disk: false with "--machine c1p
-// takes 5.25-inch disks, and DISK is 8-inch" otherwise (DISK as given).
-bool machine_takes_disk(const MachineChoice& choice, DiskFormat format, const std::string& disk, std::string& error);
+// A named machine's drives must take the disk: false with "--machine c3
+// takes 8-inch disks, and DISK is 5.25-inch" otherwise (DISK as given).
+bool check_machine_takes_disk(const MachineChoice& choice, DiskFormat format, const std::string& disk,
+                              std::string& error);

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "fileio/input_file.h"
+#include "make/make_disk.h"
+#include "make/output_format.h"
 #include "program/hex_text.h"
+#include "report/make_summary.h"
 #include "spindisk/arguments.h"
 #include "spindisk/command.h"
-#include "spindisk/disk_writing.h"
 #include "spindisk/machine_options.h"
-#include "spindisk/make_disk.h"
-#include "spindisk/make_summary.h"
 #include "spindisk/output_writing.h"
 
 const char MAKE_USAGE[] =
@@ -115,14 +115,17 @@ bool format_options(const ParsedArguments& parsed, MakeOptions& options, bool& o
 }
 
 // --machine and --ram as boot reads them; a named machine without --disk
-// gives the disk its drive's size.
+// gives the disk a size its drives take (5.25-inch where both are).
 bool machine_options(const ParsedArguments& parsed, MakeOptions& options, std::string& error) {
     MachineChoice choice;
     if (!parse_machine_choice(parsed, choice, error)) return false;
     options.machine = choice.machine;
     options.ram_kb = choice.ram_kb;
-    if (choice.machine && !parsed.has("disk")) options.disk = choice.machine->drive;
-    return machine_takes_disk(choice, options.disk, "--disk " + std::string(options.disk == DiskFormat::full ? "8" : "5"), error);
+    if (choice.machine && !parsed.has("disk") && !machine_takes_disk(*choice.machine, options.disk)) {
+        options.disk = options.disk == DiskFormat::full ? DiskFormat::mini : DiskFormat::full;
+    }
+    return check_machine_takes_disk(choice, options.disk,
+                                    "--disk " + std::string(options.disk == DiskFormat::full ? "8" : "5"), error);
 }
 
 // The output's name and format: each from the other when only one is given.
@@ -211,7 +214,7 @@ std::string findings_text(const MakeResult& result, bool quiet) {
 
 CommandOutput refused(const MakeResult& result, bool quiet) {
     CommandOutput output = result.status == MakeStatus::bad_usage ? usage_error(COMMAND_NAME, result.error)
-                                                                  : command_error(result.error);
+                                                                  : command_error(make_error_text(result));
     output.err = findings_text(result, quiet) + output.err;
     if (result.refused_findings) output.err += "spindisk: nothing written; --allow-errors writes it anyway\n";
     if (result.refused_boot) output.err += "spindisk: nothing written; --no-verify writes it without booting it\n";

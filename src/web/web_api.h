@@ -38,14 +38,28 @@ WebResult* web_make_disk(const uint8_t* input, size_t size, const char* input_na
 WebResult* web_list_disk(const uint8_t* bytes, size_t size, const char* name);
 
 // The machines a user can pick (spindisk boot's --machine): JSON
-// {"ok":true,"machines":[{"name","summary","disk"}...]}.
+// {"ok":true,"machines":[{"name","summary","disks":["5.25-inch","8-inch"],
+// "console":"video" or "serial"}...]}.
 WebResult* web_machines();
+
+// The machines whose drive can take the disk in this file, in the same
+// form, with the disk's size and the machine it boots on by default:
+// {"ok":true,"disk":"8-inch","default":"c3","machines":[...]}; not ok, with
+// the reason, when the bytes are no disk.
+WebResult* web_machines_for_disk(const uint8_t* bytes, size_t size, const char* name);
 
 // A machine with the disk in its drive, powered on: the named one (empty:
 // the disk's own, c1p or c3). Always a machine to free; when
 // web_machine_error is not empty, it says why there is none to run, and
 // only web_machine_free may follow.
 WebMachine* web_machine_boot(const uint8_t* bytes, size_t size, const char* name, const char* machine_name);
+// The same with the user's ROMs in place of ours, as spindisk boot's --rom
+// options: roms holds their bytes one after another, rom_list a line per
+// ROM in the same order, "SIZE<tab>ADDR<tab>NAME" (SIZE in decimal bytes;
+// ADDR in hex, or empty for a ROM that ends at $FFFF; NAME the file's, for
+// messages). RAM ends below the lowest ROM; keys are typed from reset.
+WebMachine* web_machine_boot_with_roms(const uint8_t* bytes, size_t size, const char* name, const char* machine_name,
+                                       const uint8_t* roms, size_t roms_size, const char* rom_list);
 const char* web_machine_error(const WebMachine* machine);
 // How the boot goes, worked out ahead: spindisk boot's JSON report, whose
 // "seconds" say when the live machine gets there.
@@ -61,7 +75,8 @@ int web_machine_type(WebMachine* machine, const char* text);
 // The head and each track's read so far, the CPU's state and the keys
 // still to type, as JSON.
 const char* web_machine_state_json(WebMachine* machine);
-// The screen the machine's monitor shows: rows of text (printable ASCII,
+// The screen the machine's monitor shows (a serial machine's: the
+// terminal's 80 x 24): rows of text (printable ASCII,
 // '.' for anything else, one row per line), and the same drawn as RGBA
 // pixels of width x height.
 const char* web_machine_screen_text(WebMachine* machine);

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "spindisk/json_writer.h"
-#include "spindisk/listing.h"
+#include "report/json_writer.h"
+#include "report/listing.h"
 #include "web/web_api.h"
 #include "web/web_result.h"
 

@@ -1,6 +1,7 @@
 // The machine in the page: booted from a disk file on a machine of the
 // user's choice, run in slices by the page's timer, typed on, and looked at
 // between slices.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -9,10 +10,13 @@
 
 #include "disk/boot_disk_facts.h"
 #include "disk/boot_verdict.h"
+#include "disk/disk_file.h"
+#include "program/hex_text.h"
 #include "sim/live_machine.h"
+#include "sim/rom_set.h"
 #include "sim/screen.h"
-#include "spindisk/boot_report.h"
-#include "spindisk/json_writer.h"
+#include "report/boot_report.h"
+#include "report/json_writer.h"
 #include "web/screen_font.h"
 #include "web/web_api.h"
 #include "web/web_disk.h"
@@ -40,12 +44,19 @@ struct WebMachine {
 
 namespace {
 
-// The part of video memory the machine's monitor shows, as text rows.
-std::vector<std::string> visible_rows(const WebMachine& machine) {
-    const VideoLayout& layout = machine.profile.video;
-    const auto& memory = machine.live.machine.memory;
-    const std::vector<uint8_t> video(memory.begin() + layout.start, memory.begin() + layout.start + layout.size);
-    return screen_rows(video, layout, false);
+// The part of video memory the machine's monitor shows (a serial machine's
+// terminal), as text rows.
+std::vector<std::string> visible_rows(WebMachine& machine) {
+    machine_console_catch_up(machine.live.machine);
+    return machine_screen_rows(machine.live.machine, machine.profile, false);
+}
+
+// The screen's size in characters: the monitor's window or the terminal.
+int screen_columns(const WebMachine& machine) {
+    return machine_is_serial(machine.profile) ? TERMINAL_COLUMNS : machine.profile.video.window_columns;
+}
+int screen_rows_shown(const WebMachine& machine) {
+    return machine_is_serial(machine.profile) ? TERMINAL_ROWS : machine.profile.video.window_rows;
 }
 
 std::string visit_json(const TrackVisit& visit) {
@@ -67,8 +78,9 @@ bool machine_settings(const std::string& name, DiskFormat disk, BootSettings& se
         error = "no machine '" + name + "'";
         return false;
     }
-    if (profile->drive != disk) {
-        error = std::string("the ") + profile->name + " takes " + geometry_for(profile->drive).name + " disks, and this one is " +
+    if (!machine_takes_disk(*profile, disk)) {
+        const DiskFormat other = disk == DiskFormat::full ? DiskFormat::mini : DiskFormat::full;
+        error = std::string("the ") + profile->name + " takes " + geometry_for(other).name + " disks, and this one is " +
                 geometry_for(disk).name;
         return false;
     }
@@ -77,14 +89,84 @@ bool machine_settings(const std::string& name, DiskFormat disk, BootSettings& se
     return true;
 }
 
+// A ROM's size in the list: decimal digits, no larger than the bytes left.
+bool parse_rom_size(const std::string& text, size_t left, size_t& size) {
+    if (text.empty() || text.size() > 9) return false;
+    size = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        size = size * 10 + static_cast<size_t>(c - '0');
+    }
+    return size <= left;
+}
+
+// The ROMs the page hands over: their bytes one after another, and a line
+// per ROM of "SIZE<tab>ADDR<tab>NAME" (ADDR empty: it ends at $FFFF).
+// They must fit the map as spindisk boot's --rom options must; the RAM is
+// then all there is below them.
+bool place_roms(const uint8_t* bytes, size_t size, const std::string& list, TestBench& bench, std::string& error) {
+    size_t used = 0;
+    size_t line_start = 0;
+    while (line_start < list.size()) {
+        size_t line_end = list.find('\n', line_start);
+        if (line_end == std::string::npos) line_end = list.size();
+        const std::string line = list.substr(line_start, line_end - line_start);
+        line_start = line_end + 1;
+        if (line.empty()) continue;
+        const size_t tab1 = line.find('\t');
+        const size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
+        size_t rom_size = 0;
+        if (tab2 == std::string::npos || !parse_rom_size(line.substr(0, tab1), size - used, rom_size)) {
+            error = "the ROM list does not match the ROM bytes";
+            return false;
+        }
+        RomImage rom;
+        rom.name = line.substr(tab2 + 1);
+        rom.label = quoted_name(rom.name);
+        rom.bytes.assign(bytes + used, bytes + used + rom_size);
+        used += rom_size;
+        const std::string address = line.substr(tab1 + 1, tab2 - tab1 - 1);
+        error = rom_size_error(rom.label, rom.bytes.size());
+        if (!error.empty()) return false;
+        if (address.empty()) {
+            rom.start = rom_start_at_top(rom.bytes.size());
+        } else if (!parse_address(address, rom.start)) {
+            error = "the address of " + rom.label + " wants one to four hex digits, not '" + address + "'";
+            return false;
+        }
+        bench.roms.push_back(std::move(rom));
+    }
+    error = rom_set_error(bench.roms);
+    if (!error.empty()) return false;
+    bench.ram_kb = std::min(bench.ram_kb, max_ram_kb_below(bench.roms));
+    return true;
+}
+
+std::string machine_json(const MachineProfile& profile) {
+    const BoardDrives& drives = board_drives(profile.board);
+    std::vector<std::string> disks;
+    if (drives.takes_mini) disks.push_back(json_string(geometry_for(DiskFormat::mini).name));
+    if (drives.takes_full) disks.push_back(json_string(geometry_for(DiskFormat::full).name));
+    return json_object({{"name", json_string(profile.name)},
+                        {"summary", json_string(profile.summary)},
+                        {"disks", json_array(disks)},
+                        {"console", json_string(machine_is_serial(profile) ? "serial" : "video")}});
+}
+
 }  // namespace
 
 WebMachine* web_machine_boot(const uint8_t* bytes, size_t size, const char* name, const char* machine_name) {
+    return web_machine_boot_with_roms(bytes, size, name, machine_name, nullptr, 0, "");
+}
+
+WebMachine* web_machine_boot_with_roms(const uint8_t* bytes, size_t size, const char* name, const char* machine_name,
+                                       const uint8_t* roms, size_t roms_size, const char* rom_list) {
     auto machine = std::make_unique<WebMachine>();
     DiskFile disk;
     BootSettings settings;
     if (!web_read_disk(bytes, size, name, disk, machine->error) ||
-        !machine_settings(machine_name, disk.signal.format, settings, machine->error)) {
+        !machine_settings(machine_name, disk.signal.format, settings, machine->error) ||
+        !place_roms(roms, roms_size, rom_list, settings.bench, machine->error)) {
         return machine.release();
     }
     machine->profile = settings.bench.machine;
@@ -113,7 +195,7 @@ double web_machine_cpu_hz(const WebMachine* machine) {
 int web_machine_type(WebMachine* machine, const char* text) {
     std::vector<KeyStroke> strokes;
     std::string error;
-    if (!parse_typed_text(text, strokes, error)) return 0;
+    if (!parse_typed_text(text, strokes, error, !keyboard_is_matrix(machine->profile.keyboard))) return 0;
     live_type(machine->live, strokes);
     return 1;
 }
@@ -146,24 +228,42 @@ const char* web_machine_screen_text(WebMachine* machine) {
 }
 
 const uint8_t* web_machine_screen_pixels(WebMachine* machine) {
-    const VideoLayout& layout = machine->profile.video;
-    draw_screen(&machine->live.machine.memory[layout.window_start], layout.columns, layout.window_columns,
-                layout.window_rows, machine->pixels);
+    Machine& m = machine->live.machine;
+    if (m.serial_console) {
+        machine_console_catch_up(m);
+        draw_screen(m.console.terminal.cells.data(), TERMINAL_COLUMNS, TERMINAL_COLUMNS, TERMINAL_ROWS, machine->pixels);
+    } else {
+        const VideoLayout& layout = machine->profile.video;
+        draw_screen(&m.memory[layout.window_start], layout.columns, layout.window_columns, layout.window_rows,
+                    machine->pixels);
+    }
     return reinterpret_cast<const uint8_t*>(machine->pixels.data());
 }
 
-int web_machine_screen_width(const WebMachine* machine) { return machine->profile.video.window_columns * CELL_PIXELS; }
-int web_machine_screen_height(const WebMachine* machine) { return machine->profile.video.window_rows * CELL_PIXELS; }
+int web_machine_screen_width(const WebMachine* machine) { return screen_columns(*machine) * CELL_PIXELS; }
+int web_machine_screen_height(const WebMachine* machine) { return screen_rows_shown(*machine) * CELL_PIXELS; }
 
 void web_machine_free(WebMachine* machine) { delete machine; }
 
 WebResult* web_machines() {
     std::vector<std::string> machines;
-    for (size_t i = 0; i < MACHINE_PROFILE_COUNT; i++) {
-        const MachineProfile& profile = MACHINE_PROFILES[i];
-        machines.push_back(json_object({{"name", json_string(profile.name)},
-                                        {"summary", json_string(profile.summary)},
-                                        {"disk", json_string(geometry_for(profile.drive).name)}}));
-    }
+    for (size_t i = 0; i < MACHINE_PROFILE_COUNT; i++) machines.push_back(machine_json(MACHINE_PROFILES[i]));
     return web_result_new({}, json_object({{"ok", json_bool(true)}, {"machines", json_array(machines)}}));
+}
+
+WebResult* web_machines_for_disk(const uint8_t* bytes, size_t size, const char* name) {
+    DiskFile disk;
+    std::string error;
+    if (!web_read_disk(bytes, size, name, disk, error)) {
+        return web_result_error(error);
+    }
+    const DiskFormat format = disk.signal.format;
+    std::vector<std::string> machines;
+    for (size_t i = 0; i < MACHINE_PROFILE_COUNT; i++) {
+        if (machine_takes_disk(MACHINE_PROFILES[i], format)) machines.push_back(machine_json(MACHINE_PROFILES[i]));
+    }
+    return web_result_new({}, json_object({{"ok", json_bool(true)},
+                                           {"disk", json_string(geometry_for(format).name)},
+                                           {"default", json_string(default_machine_profile(format).name)},
+                                           {"machines", json_array(machines)}}));
 }

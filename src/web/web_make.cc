@@ -6,13 +6,14 @@
 
 #include "disk/boot_verdict.h"
 #include "loader/loader_kind.h"
+#include "make/make_disk.h"
+#include "make/output_format.h"
 #include "program/hex_text.h"
 #include "program/program_input.h"
-#include "spindisk/boot_report.h"
-#include "spindisk/json_writer.h"
-#include "spindisk/listing.h"
-#include "spindisk/make_disk.h"
-#include "spindisk/make_summary.h"
+#include "report/boot_report.h"
+#include "report/json_writer.h"
+#include "report/listing.h"
+#include "report/make_summary.h"
 #include "web/web_api.h"
 #include "web/web_result.h"
 
@@ -108,7 +109,7 @@ std::string result_json(const MakeResult& result, const MakeOptions& options) {
     const bool ok = result.status == MakeStatus::ok;
     const std::string output_name = default_output_name(options.input_name, options.output_kind, options.disk);
     std::vector<JsonField> fields = {{"ok", json_bool(ok)}};
-    if (!ok) fields.push_back({"error", json_string(result.error)});
+    if (!ok) fields.push_back({"error", json_string(make_error_text(result))});
     fields.push_back({"findings", findings_json(result)});
     fields.push_back({"input_format", json_string(input_format_description(result.input_format))});
     fields.push_back({"output_name", json_string(output_name)});

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "spindisk/json_writer.h"
+#include "report/json_writer.h"
 #include "web/web_api.h"
 
 WebResult* web_result_new(std::vector<uint8_t> bytes, std::string json) {

@@ -9,7 +9,7 @@
 #include "image/image_options.h"
 #include "image/geometry.h"
 #include "image/image_builder.h"
-#include "spindisk/boot_report.h"
+#include "disk/boot_verdict.h"
 #include "disk/boot_disk_facts.h"
 #include "sim/boot_run.h"
 #include "format/signal_encoder.h"

@@ -64,27 +64,32 @@ TEST(Screen, TheWholeVideoMemory) {
 TEST(MachineProfiles, TheTable) {
     struct Case {
         const char* name;
-        DiskFormat drive;
+        bool takes_mini, takes_full;
         uint64_t cpu_hz;
         uint16_t video_size;
         uint16_t window_start;
-        KeyboardPolarity keyboard;
+        KeyboardKind keyboard;
     } cases[] = {
-        {"c1p", DiskFormat::mini, 983040, 0x400, 0xD085, KeyboardPolarity::active_low},
-        {"c1p-2mhz", DiskFormat::mini, 1966080, 0x400, 0xD085, KeyboardPolarity::active_low},
-        {"c4p", DiskFormat::mini, 1966080, 0x800, 0xD000, KeyboardPolarity::active_high},
-        {"c3", DiskFormat::full, 1966080, 0x800, 0xD000, KeyboardPolarity::active_high},
+        {"c1p", true, true, 983040, 0x400, 0xD085, KeyboardKind::matrix_active_low},
+        {"c1p-2mhz", true, true, 1966080, 0x400, 0xD085, KeyboardKind::matrix_active_low},
+        {"c4p", true, true, 1966080, 0x800, 0xD000, KeyboardKind::matrix_active_high},
+        {"c3", false, true, 1966080, 0x800, 0xD000, KeyboardKind::matrix_active_high},
+        {"400", true, true, 1000000, 0x400, 0xD000, KeyboardKind::ascii},
+        {"c2-serial", true, true, 1966080, 0, 0xD000, KeyboardKind::serial},
+        {"c3-serial", false, true, 1966080, 0, 0xD000, KeyboardKind::serial},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const MachineProfile* p = find_machine_profile(c.name);
         ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->drive, c.drive);
+        EXPECT_EQ(machine_takes_disk(*p, DiskFormat::mini), c.takes_mini);
+        EXPECT_EQ(machine_takes_disk(*p, DiskFormat::full), c.takes_full);
         EXPECT_EQ(p->cpu_hz, c.cpu_hz);
         EXPECT_EQ(p->video.size, c.video_size);
         EXPECT_EQ(p->video.window_start, c.window_start);
         EXPECT_EQ(p->keyboard, c.keyboard);
     }
+    EXPECT_EQ(MACHINE_PROFILE_COUNT, sizeof cases / sizeof cases[0]);
     EXPECT_EQ(find_machine_profile("c2"), nullptr);
     EXPECT_STREQ(default_machine_profile(DiskFormat::mini).name, "c1p");
     EXPECT_STREQ(default_machine_profile(DiskFormat::full).name, "c3");

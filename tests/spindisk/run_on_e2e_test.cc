@@ -291,7 +291,8 @@ TEST(RunOnE2E, MakeVerifiesOnTheMachineNamed) {
          "spindisk: --machine c3 takes 8-inch disks, and --disk 5 is 5.25-inch\n", 0},
         {"16 KB of RAM", {"--ram", "16"}, 1, "spindisk: Boot failed: ", 0},
         {"32 KB of RAM", {"--ram", "32"}, 0, " at 983040 Hz with 32 KB RAM, runs 100.0 ms without a crash\n", 92160},
-        {"an unknown machine", {"--machine", "c2"}, 2, "spindisk: --machine wants c1p, c1p-2mhz, c4p or c3, not 'c2'\n", 0},
+        {"an unknown machine", {"--machine", "c5"}, 2,
+         "spindisk: --machine wants c1p, c1p-2mhz, c4p, c3, 400, c2-serial or c3-serial, not 'c5'\n", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

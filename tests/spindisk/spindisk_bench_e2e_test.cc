@@ -135,6 +135,129 @@ TEST(SpindiskBenchE2E, TypedKeysAppearOnEachMachine) {
     }
 }
 
+// The 400 board's ASCII keyboard: waits for the strobe (bit 7 of $DF01) to
+// go low and high again, then writes the code at the next place of the
+// 440B's screen.
+Bytes ascii_echo_program() {
+    return {
+        0xA2, 0x00,        // 0300       LDX #$00
+        0xAD, 0x01, 0xDF,  // 0302 WAIT  LDA $DF01
+        0x30, 0xFB,        // 0305       BMI WAIT      ; until a key's strobe goes low
+        0xAD, 0x01, 0xDF,  // 0307 END   LDA $DF01
+        0x10, 0xFB,        // 030A       BPL END       ; and high again
+        0x29, 0x7F,        // 030C       AND #$7F
+        0x9D, 0x00, 0xD0,  // 030E       STA $D000,X
+        0xE8,              // 0311       INX
+        0x4C, 0x02, 0x03,  // 0312       JMP WAIT
+    };
+}
+
+// A serial console: sets the ACIA at $FC00 to divide by 16 (1200 bit/s
+// from its 19200 Hz clock), 8 data bits and two stop bits, prints READY
+// and a line end, then sends back each byte it receives.
+Bytes serial_echo_program() {
+    Bytes program = {
+        0xA9, 0x03,        // 0300       LDA #$03
+        0x8D, 0x00, 0xFC,  // 0302       STA $FC00     ; master reset
+        0xA9, 0x11,        // 0305       LDA #$11      ; divide by 16, 8 bits, 2 stop bits
+        0x8D, 0x00, 0xFC,  // 0307       STA $FC00
+        0xA2, 0x00,        // 030A       LDX #$00
+        0xBD, 0x33, 0x03,  // 030C TEXT  LDA READY,X
+        0xF0, 0x06,        // 030F       BEQ ECHO
+        0x20, 0x26, 0x03,  // 0311       JSR PUT
+        0xE8,              // 0314       INX
+        0xD0, 0xF5,        // 0315       BNE TEXT
+        0xAD, 0x00, 0xFC,  // 0317 ECHO  LDA $FC00
+        0x4A,              // 031A       LSR A         ; byte received -> carry
+        0x90, 0xFA,        // 031B       BCC ECHO
+        0xAD, 0x01, 0xFC,  // 031D       LDA $FC01
+        0x20, 0x26, 0x03,  // 0320       JSR PUT
+        0x4C, 0x17, 0x03,  // 0323       JMP ECHO
+        0x48,              // 0326 PUT   PHA
+        0xAD, 0x00, 0xFC,  // 0327 FREE  LDA $FC00
+        0x29, 0x02,        // 032A       AND #$02      ; transmit register empty
+        0xF0, 0xF9,        // 032C       BEQ FREE
+        0x68,              // 032E       PLA
+        0x8D, 0x01, 0xFC,  // 032F       STA $FC01
+        0x60,              // 0332       RTS
+    };
+    for (char c : std::string("READY\r\n")) program.push_back(static_cast<uint8_t>(c));  // 0333 READY
+    program.push_back(0x00);
+    return program;
+}
+
+// Each machine boots a disk of each size its drive takes, and a program of
+// ours for its kind of keyboard reads back what is typed.
+TEST(SpindiskBenchE2E, EveryMachineWithEachDriveItTakes) {
+    enum class Kind { matrix_low, matrix_high, ascii, serial };
+    struct Case {
+        const char* machine;
+        const char* disk;
+        Kind kind;
+        const char* keys;
+        const char* shown;  // the text typed, as the screen shows it
+    } cases[] = {
+        {"c1p", "5", Kind::matrix_low, "Hi, 42!\\r", "HI, 421."},
+        {"c1p", "8", Kind::matrix_low, "Hi, 42!\\r", "HI, 421."},
+        {"c1p-2mhz", "8", Kind::matrix_low, "Hi, 42!\\r", "HI, 421."},
+        {"c4p", "5", Kind::matrix_high, "Hi, 42!\\r", "HI, 421."},
+        {"c4p", "8", Kind::matrix_high, "Hi, 42!\\r", "HI, 421."},
+        {"c3", "8", Kind::matrix_high, "Hi, 42!\\r", "HI, 421."},
+        // Codes, not keys: lower case and '!' come through as typed.
+        {"400", "5", Kind::ascii, "Hi, 42!~\\r", "Hi, 42!~."},
+        {"400", "8", Kind::ascii, "Hi, 42!~\\r", "Hi, 42!~."},
+        {"c2-serial", "5", Kind::serial, "Hi, 42!~", "Hi, 42!~"},
+        {"c2-serial", "8", Kind::serial, "Hi, 42!~", "Hi, 42!~"},
+        {"c3-serial", "8", Kind::serial, "Hi, 42!~", "Hi, 42!~"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.machine) + " with a " + c.disk + "-inch disk");
+        const Bytes program = c.kind == Kind::matrix_low    ? echo_program(true, C1P_WINDOW)
+                              : c.kind == Kind::matrix_high ? echo_program(false, WIDE_SCREEN)
+                              : c.kind == Kind::ascii       ? ascii_echo_program()
+                                                            : serial_echo_program();
+        Disk disk;
+        const std::string path = disk.dir.file("prog.bin");
+        disk.image = disk.dir.file("prog.65d");
+        write_file(path, program);
+        // The fast loader: the standard one needs 1.19 MHz for 8-inch disks.
+        const ProcessResult made = run_process({spindisk_binary(), "make", path, "-o", disk.image, "--load", "0300",
+                                                "--disk", c.disk, "--loader", "fast", "-q"});
+        ASSERT_EQ(made.status, 0) << made.err;
+        const ProcessResult r = boot(disk.image, {"--machine", c.machine, "--keys", c.keys, "--until", c.shown, "--screen"});
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out.rfind("Started at $0300 after ", 0), 0u) << r.out;
+        EXPECT_TRUE(contains(r.out, "Machine: " + std::string(c.machine) + ", CPU ")) << r.out;
+        // The drive is the disk's: 300 rpm at 125 kbit/s, or 360 rpm at 250 kbit/s.
+        const std::string drive = *c.disk == '8' ? " Hz, 250000 bit/s, 166.7 ms per revolution, index pulse 3.00 ms\n"
+                                                 : " Hz, 125000 bit/s, 200.0 ms per revolution, index pulse 5.50 ms\n";
+        EXPECT_TRUE(contains(r.out, drive)) << r.out;
+        EXPECT_TRUE(contains(r.out, "Until: \"" + std::string(c.shown) + "\" appeared after ")) << r.out;
+        if (c.kind == Kind::serial) {
+            const std::string blank = "|" + std::string(80, ' ') + "|\n";
+            EXPECT_TRUE(contains(r.out, "Screen, the terminal's 80 x 24:\n+" + std::string(80, '-') + "+\n|READY" +
+                                            std::string(75, ' ') + "|\n|" + c.shown + std::string(72, ' ') +
+                                            "|\n" + blank)) << r.out;
+        } else {
+            EXPECT_TRUE(contains(r.out, "|" + std::string(c.shown))) << r.out;
+        }
+    }
+}
+
+// A real system on the C1P: CP/M-65 for the 600 board boots, takes DIR and
+// lists its files (the window starts at column 5, so the listing's middle).
+TEST(SpindiskBenchE2E, CpmForThe600BoardOnTheC1p) {
+    const std::string disk = std::string(SPIN_SOURCE_DIR) + "/tests/fixtures/cpm65/osi600mf.os5";
+    const ProcessResult r = boot(disk, {"--machine", "c1p", "--keys", "DIR\\r", "--until", "COM : STAT", "--screen=all"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(contains(r.out, "|CP/M-65 for the Ohio Scientific |\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "|A>DIR" + std::string(27, ' ') + "|\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "|A: DINFO    COM : DUMP     COM  |\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "|A: LS       COM : STAT")) << r.out;
+}
+
 TEST(SpindiskBenchE2E, ATextThatNeverAppearsFails) {
     Disk disk;
     make_disk(disk, echo_program(true, C1P_WINDOW));
@@ -238,7 +361,7 @@ TEST(SpindiskBenchE2E, ARomOfTheUsersOwn) {
     write_file(ours, Bytes(rom.begin(), rom.end()));
     const ProcessResult r = boot(disk.image, {"--rom", ours, "--keys", "OWN", "--until", "OWN"});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "Memory: 48 KB RAM, the user's 2 KB ROM\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Memory: 48 KB RAM, ROM '" + ours + "' at $F800-$FFFF\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "Keys: typed 3 of 3, \"OWN\", ")) << r.out;
 
     // A tiny ROM that never boots: the boot fails, and the screen shows
@@ -366,8 +489,6 @@ TEST(SpindiskBenchE2E, AScriptedSessionWithCpm65) {
 TEST(SpindiskBenchE2E, BadUsageAndBadFiles) {
     Disk disk;
     make_disk(disk, echo_program(true, C1P_WINDOW));
-    Disk eight;
-    make_disk(eight, echo_program(false, WIDE_SCREEN), {"-8", "-l0300"});
     const std::string odd_rom = disk.dir.file("odd.rom");
     write_file(odd_rom, Bytes(3000, 0));
     const std::string bad_keys = disk.dir.file("bad.txt");
@@ -384,12 +505,17 @@ TEST(SpindiskBenchE2E, BadUsageAndBadFiles) {
         int status;
         std::string err;
     } cases[] = {
-        {{disk.image, "--machine", "c2"}, 2, "spindisk: --machine wants c1p, c1p-2mhz, c4p or c3, not 'c2'\n" + try_help},
-        {{eight.image, "--machine", "c1p"}, 2,
-         "spindisk: --machine c1p takes 5.25-inch disks, and '" + eight.image + "' is 8-inch\n" + try_help},
+        {{disk.image, "--machine", "c2"}, 2, "spindisk: --machine wants c1p, c1p-2mhz, c4p, c3, 400, c2-serial or c3-serial, not 'c2'\n" + try_help},
+        {{disk.image, "--machine", "c3"}, 2,
+         "spindisk: --machine c3 takes 8-inch disks, and '" + disk.image + "' is 5.25-inch\n" + try_help},
+        {{disk.image, "--machine", "c3-serial"}, 2,
+         "spindisk: --machine c3-serial takes 8-inch disks, and '" + disk.image + "' is 5.25-inch\n" + try_help},
         {{disk.image, "--ram", "0"}, 2, "spindisk: --ram wants a whole number of KB from 1 to 48, not '0'\n" + try_help},
         {{disk.image, "--ram", "49"}, 2, "spindisk: --ram wants a whole number of KB from 1 to 48, not '49'\n" + try_help},
         {{disk.image, "--keys", "A~"}, 2, "spindisk: --keys: '~' at character 2 cannot be typed on the keyboard\n" + try_help},
+        // A keyboard that sends codes types any ASCII character, and no more.
+        {{disk.image, "--machine", "400", "--keys", "~\xC3\xA9"}, 2,
+         "spindisk: --keys: byte $C3 at character 2 cannot be typed on the keyboard\n" + try_help},
         {{disk.image, "--keys", "A\\t"}, 2,
          "spindisk: --keys: unknown escape at character 2 (\\r is Return, \\e Escape, \\\\ a backslash)\n" + try_help},
         {{disk.image, "--keys", "A", "--keys-file", bad_keys}, 2, "spindisk: give --keys or --keys-file, not both\n" + try_help},
@@ -401,7 +527,8 @@ TEST(SpindiskBenchE2E, BadUsageAndBadFiles) {
         {{disk.image, "--until", ""}, 2,
          "spindisk: --until wants printable ASCII text that can appear on the screen, not ''\n" + try_help},
         {{disk.image, "--run-ms", "600001"}, 2, "spindisk: --run-ms wants a number from 0 to 600000, not '600001'\n" + try_help},
-        {{disk.image, "--rom", odd_rom}, 1, "spindisk: '" + odd_rom + "' is 3000 bytes; a ROM is 1024, 2048 or 4096 bytes\n"},
+        {{disk.image, "--rom", odd_rom}, 2,
+         "spindisk: '" + odd_rom + "' is 3000 bytes; a ROM is whole pages of 256 bytes, from 256 to 16384\n" + try_help},
         {{disk.image, "--keys-file", disk.dir.file("none.txt")}, 1,
          "spindisk: cannot open '" + disk.dir.file("none.txt") + "': no such file\n"},
         {{disk.image, "--script", bad_script, "--keys", "A"}, 2,
@@ -424,6 +551,136 @@ TEST(SpindiskBenchE2E, BadUsageAndBadFiles) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.err);
     }
+}
+
+// A ROM set that takes the route of the C1P's own: a "BASIC" ROM of 8 KB at
+// $A000 holding the screen routine at $BF2D, and a 2 KB monitor at the top
+// (our boot ROM with a prompt in front) that prints "D/C/W/M ?" through it,
+// waits for D and then boots the disk.
+constexpr uint16_t BASIC_START = 0xA000;
+constexpr uint16_t BASIC_PRINT = 0xBF2D;
+constexpr uint16_t PROMPT_ENTRY = 0xF800;
+constexpr uint16_t PROMPT_TEXT = 0xF840;
+constexpr uint16_t MONITOR_START = 0xF800;
+
+Bytes basic_rom() {
+    Bytes rom(0x2000, 0xFF);
+    const Bytes print = {
+        0x86, 0xE2,        // BF2D PRINT STX $E2       ; keep X
+        0xA6, 0xE0,        // BF2F       LDX $E0       ; the cursor's column
+        0x9D, 0x45, 0xD1,  // BF31       STA $D145,X   ; row 6 of the C1P's window
+        0xE6, 0xE0,        // BF34       INC $E0
+        0xA6, 0xE2,        // BF36       LDX $E2
+        0x60,              // BF38       RTS
+    };
+    std::copy(print.begin(), print.end(), rom.begin() + (BASIC_PRINT - BASIC_START));
+    return rom;
+}
+
+Bytes prompting_monitor_rom() {
+    const BootRom boot = build_boot_rom();
+    Bytes rom(boot.begin(), boot.end());
+    const Bytes prompt = {
+        0xA2, 0xFF,        // F800 RESET LDX #$FF
+        0x9A,              // F802       TXS
+        0xA9, 0x00,        // F803       LDA #$00
+        0x85, 0xE0,        // F805       STA $E0       ; the cursor at column 0
+        0xA0, 0x00,        // F807       LDY #$00
+        0xB9, 0x40, 0xF8,  // F809 NEXT  LDA TEXT,Y
+        0xF0, 0x06,        // F80C       BEQ KEY
+        0x20, 0x2D, 0xBF,  // F80E       JSR PRINT     ; in the BASIC ROM
+        0xC8,              // F811       INY
+        0xD0, 0xF5,        // F812       BNE NEXT
+        0xA9, 0xF7,        // F814 KEY   LDA #$F7      ; row 3, active low
+        0x8D, 0x00, 0xDF,  // F816       STA $DF00
+        0xAD, 0x00, 0xDF,  // F819       LDA $DF00
+        0x29, 0x40,        // F81C       AND #$40      ; D, column 6: 0 while down
+        0xD0, 0xF4,        // F81E       BNE KEY
+        0x4C, 0x00, 0xFF,  // F820       JMP $FF00     ; the disk boot
+    };
+    std::copy(prompt.begin(), prompt.end(), rom.begin() + (PROMPT_ENTRY - MONITOR_START));
+    const std::string text = "D/C/W/M ?";
+    std::copy(text.begin(), text.end(), rom.begin() + (PROMPT_TEXT - MONITOR_START));
+    rom[PROMPT_TEXT - MONITOR_START + text.size()] = 0x00;
+    rom[0xFFFC - MONITOR_START] = PROMPT_ENTRY & 0xFF;  // the reset vector
+    rom[0xFFFD - MONITOR_START] = PROMPT_ENTRY >> 8;
+    return rom;
+}
+
+TEST(SpindiskBenchE2E, AMonitorThatPrintsThroughBasicThenBoots) {
+    Disk disk;
+    make_disk(disk, echo_program(true, C1P_WINDOW));
+    const std::string basic = disk.dir.file("basic.rom");
+    const std::string monitor = disk.dir.file("monitor.rom");
+    write_file(basic, basic_rom());
+    write_file(monitor, prompting_monitor_rom());
+
+    // D answers the prompt; the program the disk boots then echoes OK.
+    const ProcessResult r = boot(disk.image, {"--rom", basic + "@A000", "--rom", monitor, "--keys", "DOK", "--until",
+                                              "D/C/W/M ?", "--until", "OK", "--screen"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("Started at $0300 after ", 0), 0u) << r.out;
+    EXPECT_TRUE(contains(r.out, "Memory: 40 KB RAM, ROM '" + basic + "' at $A000-$BFFF, ROM '" + monitor +
+                                    "' at $F800-$FFFF\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Keys: typed 3 of 3, \"DOK\", the first at 0.00 s\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "|OK" + std::string(22, ' ') + "|\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "|D/C/W/M ?" + std::string(15, ' ') + "|\n")) << r.out;
+
+    // The JSON names each ROM with its first and last address.
+    const ProcessResult json = boot(disk.image, {"--rom", basic + "@A000", "--rom", monitor, "--keys", "D", "--json"});
+    EXPECT_EQ(json.status, 0) << json.out;
+    EXPECT_TRUE(contains(json.out, "\"ram_kb\":40,\"own_rom\":true,\"roms\":[{\"file\":\"" + basic +
+                                       "\",\"start\":40960,\"end\":49151},{\"file\":\"" + monitor +
+                                       "\",\"start\":63488,\"end\":65535}]")) << json.out;
+
+    // Without the BASIC ROM (and no RAM there either) the monitor's call
+    // finds the empty bus, $FF.
+    const ProcessResult alone = boot(disk.image, {"--rom", monitor, "--ram", "40", "--keys", "D", "--max-seconds", "1"});
+    EXPECT_EQ(alone.status, 1);
+    EXPECT_EQ(alone.out.rfind("Boot failed: undocumented opcode $FF at $BF2D", 0), 0u) << alone.out;
+}
+
+TEST(SpindiskBenchE2E, RomSetsThatDoNotFit) {
+    Disk disk;
+    make_disk(disk, echo_program(true, C1P_WINDOW));
+    const std::string basic = disk.dir.file("basic.rom");
+    const std::string monitor = disk.dir.file("monitor.rom");
+    const std::string small = disk.dir.file("small.rom");
+    const std::string huge = disk.dir.file("huge.rom");
+    write_file(basic, basic_rom());
+    write_file(monitor, prompting_monitor_rom());
+    write_file(small, Bytes(1024, 0xEA));
+    write_file(huge, Bytes(20000, 0xEA));
+    const std::string try_help = "Try 'spindisk boot --help'.\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--rom", monitor, "--rom", small}, "'" + monitor + "' at $F800-$FFFF and '" + small + "' at $FC00-$FFFF overlap"},
+        {{"--rom", small + "@FF00"}, "'" + small + "' is 1024 bytes from $FF00 and runs past $FFFF"},
+        {{"--rom", basic + "@B000"},
+         "'" + basic + "' at $B000-$CFFF covers the disk controller, video and keyboard at $C000-$DFFF"},
+        {{"--rom", small + "@D000"},
+         "'" + small + "' at $D000-$D3FF covers the disk controller, video and keyboard at $C000-$DFFF"},
+        {{"--rom", small + "@0000"}, "'" + small + "' at $0000-$03FF leaves less than 1 KB of RAM below it"},
+        {{"--rom", huge}, "'" + huge + "' is more than 16384 bytes, the largest ROM"},
+        {{"--rom", basic + "@A000", "--rom", monitor, "--ram", "41"},
+         "--ram 41 runs into the ROM '" + basic + "' at $A000-$BFFF: RAM ends below the lowest ROM, at most 40 KB"},
+        {{"--rom", basic + "@Z000"},
+         "--rom wants FILE or FILE@ADDR with one to four hex digits ($A000, 0xA000, A000), not '" + basic + "@Z000'"},
+        {{"--rom", "@A000"}, "--rom wants FILE or FILE@ADDR with one to four hex digits ($A000, 0xA000, A000), not '@A000'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        const ProcessResult r = boot(disk.image, c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "spindisk: " + c.err + "\n" + try_help);
+    }
+    // 40 KB is what fits, and what a set with BASIC gets without --ram.
+    const ProcessResult fits = boot(disk.image, {"--rom", basic + "@A000", "--rom", monitor, "--ram", "40", "--keys", "D"});
+    EXPECT_EQ(fits.status, 0) << fits.out;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "sim/boot_rom.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "web/web_api.h"
@@ -171,6 +172,96 @@ TEST(WebMachine, TypedKeysWaitForTheProgram) {
     EXPECT_EQ(web_machine_type(machine.get(), "~"), 0);
     ASSERT_EQ(web_machine_run(machine.get(), 983040.0 * 2), 1);
     EXPECT_TRUE(contains(web_machine_state_json(machine.get()), "\"keys_waiting\":3,"));
+}
+
+TEST(WebMachine, TheMachinesThatTakeTheDisk) {
+    struct Case {
+        int inches;
+        const char* json;
+    } cases[] = {
+        {5, "{\"ok\":true,\"disk\":\"5.25-inch\",\"default\":\"c1p\",\"machines\":[{\"name\":\"c1p\","},
+        {8, "{\"ok\":true,\"disk\":\"8-inch\",\"default\":\"c3\",\"machines\":[{\"name\":\"c1p\","},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inches);
+        const Bytes program = hello_program();
+        const Result made(web_make_disk(program.data(), program.size(), "prog.bin", "auto", "0300", "", c.inches, "",
+                                        "fast", 0, "65d"));
+        const Bytes disk = result_bytes(made);
+        const Result machines(web_machines_for_disk(disk.data(), disk.size(), "hello.65d"));
+        const std::string json = result_json(machines);
+        EXPECT_EQ(json.rfind(c.json, 0), 0u) << json;
+        // The C3's board never had 5.25-inch drives; the others had both.
+        const bool eight = c.inches == 8;
+        EXPECT_EQ(contains(json, "{\"name\":\"c3\","), eight) << json;
+        EXPECT_EQ(contains(json, "{\"name\":\"c3-serial\","), eight) << json;
+        EXPECT_TRUE(contains(json, "{\"name\":\"400\",\"summary\":\"Model 400 board, ")) << json;
+        EXPECT_TRUE(contains(json, "\"disks\":[\"5.25-inch\",\"8-inch\"],\"console\":\"serial\"}")) << json;
+    }
+    const Bytes zeros(1000, 0);
+    const Result none(web_machines_for_disk(zeros.data(), zeros.size(), "zeros.bin"));
+    EXPECT_TRUE(contains(result_json(none), "\"ok\":false,\"error\":\"'zeros.bin' is 1000 bytes; ")) << result_json(none);
+}
+
+// Sends "OK" to the serial console at $FC00 and waits.
+Bytes serial_ok_program() {
+    return {
+        0xA9, 0x03,        // 0300       LDA #$03
+        0x8D, 0x00, 0xFC,  // 0302       STA $FC00     ; master reset
+        0xA9, 0x11,        // 0305       LDA #$11      ; divide by 16, 8 bits, 2 stop bits
+        0x8D, 0x00, 0xFC,  // 0307       STA $FC00
+        0xA9, 0x4F,        // 030A       LDA #'O'
+        0x8D, 0x01, 0xFC,  // 030C       STA $FC01     ; the transmitter is idle
+        0xAD, 0x00, 0xFC,  // 030F WAIT  LDA $FC00
+        0x29, 0x02,        // 0312       AND #$02
+        0xF0, 0xF9,        // 0314       BEQ WAIT
+        0xA9, 0x4B,        // 0316       LDA #'K'
+        0x8D, 0x01, 0xFC,  // 0318       STA $FC01
+        0x4C, 0x1B, 0x03,  // 031B HALT  JMP HALT
+    };
+}
+
+TEST(WebMachine, ASerialMachineShowsItsTerminal) {
+    const Bytes disk = result_bytes(make(serial_ok_program(), "0300"));
+    const MachineHandle machine = boot(disk, "c2-serial");
+    ASSERT_STREQ(web_machine_error(machine.get()), "");
+    EXPECT_EQ(web_machine_screen_width(machine.get()), 80 * 8);
+    EXPECT_EQ(web_machine_screen_height(machine.get()), 24 * 8);
+    for (int i = 0; i < 100; i++) ASSERT_EQ(web_machine_run(machine.get(), 1966080.0 / 50), 1);
+    const std::string text = web_machine_screen_text(machine.get());
+    EXPECT_EQ(text.substr(0, 81), "OK" + std::string(78, ' ') + "\n") << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 24);
+    EXPECT_EQ(web_machine_type(machine.get(), "~"), 1) << "a terminal types any ASCII";
+}
+
+TEST(WebMachine, RomsFromThePage) {
+    const Bytes disk = result_bytes(make(hello_program(), "0300"));
+    const BootRom ours = build_boot_rom();
+    Bytes roms(0x100 + ours.size(), 0xEA);  // a page at $A000, then our boot ROM at the top
+    std::copy(ours.begin(), ours.end(), roms.begin() + 0x100);
+    struct Case {
+        const char* list;
+        const char* error;
+    } cases[] = {
+        {"256\tA000\tpage.rom\n2048\t\tboot.rom", ""},
+        {"256\tF800\tpage.rom\n2048\t\tboot.rom", "'page.rom' at $F800-$F8FF and 'boot.rom' at $F800-$FFFF overlap"},
+        {"256\tC000\tpage.rom\n2048\t\tboot.rom",
+         "'page.rom' at $C000-$C0FF covers the disk controller, video and keyboard at $C000-$DFFF"},
+        {"256\tA0G0\tpage.rom\n2048\t\tboot.rom", "the address of 'page.rom' wants one to four hex digits, not 'A0G0'"},
+        {"256\tA000\tpage.rom\n4096\t\tboot.rom", "the ROM list does not match the ROM bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        const MachineHandle machine(web_machine_boot_with_roms(disk.data(), disk.size(), "hello.65d", "", roms.data(),
+                                                               roms.size(), c.list));
+        EXPECT_STREQ(web_machine_error(machine.get()), c.error);
+        if (*c.error) continue;
+        const std::string json = web_machine_boot_json(machine.get());
+        EXPECT_TRUE(contains(json, "\"ram_kb\":40,\"own_rom\":true,\"roms\":[{\"file\":\"page.rom\",\"start\":40960,"
+                                   "\"end\":41215},{\"file\":\"boot.rom\",\"start\":63488,\"end\":65535}]")) << json;
+        for (int i = 0; i < 100; i++) ASSERT_EQ(web_machine_run(machine.get(), 983040.0 / 50), 1);
+        EXPECT_TRUE(contains(web_machine_screen_text(machine.get()), "HELLO FROM SPINLOAD")) << web_machine_screen_text(machine.get());
+    }
 }
 
 TEST(WebMachine, RefusesBytesThatAreNoDisk) {

@@ -194,7 +194,7 @@ check('a cc65 program boots, is typed to, and answers', async (page) => {
   // cc65's hybrid output: 65V text for the monitor, then the program; the
   // page reads its addresses from it. cl65 leaves its object file beside
   // the source, so it compiles a copy in the work folder.
-  fs.copyFileSync(path.join(sourceDir, 'tests', 'spindisk', 'cc65', 'greet.c'), path.join(work, 'greet.c'));
+  fs.copyFileSync(path.join(sourceDir, 'examples', 'greet.c'), path.join(work, 'greet.c'));
   run('cl65', ['-t', 'osic1p', '-u', '__BOOT__', '-o', 'greet.lod', 'greet.c']);
   const made = await makeDisk(page, path.join(work, 'greet.lod'), {'#make-load': '', '#make-label': ''});
   assert.match(made.summary, /verified: starts after/);

@@ -55,7 +55,8 @@ struct MakeFinding {
 
 struct MakeResult {
     MakeStatus status = MakeStatus::failed;
-    std::string error;                  // when not ok: one line, for "spindisk: <error>"
+    std::string error;                  // when not ok: one line, for "spindisk: <error>"; empty
+                                        // for a refused boot, whose verdict report/ words
     bool refused_findings = false;      // failed on error-level findings (--allow-errors writes)
     bool refused_boot = false;          // failed the boot (--no-verify writes)
     std::vector<MakeFinding> findings;  // in order; error-level ones refused the write
@@ -76,3 +77,8 @@ MakeResult make_disk(const uint8_t* bytes, size_t size, const MakeOptions& optio
 // The largest program a label stays whole with: the terminator must end
 // before the directory track: 10 data tracks of 2045 bytes on 5.25-inch.
 size_t largest_program_keeping_label(const DiskGeometry& geometry);
+
+// A label as SpinLoad's -n takes it: each character's code, low 8 bits,
+// from UTF-8 where it is valid; false when it has more than
+// LABEL_MAX_CHARACTERS characters.
+bool label_from_text(const std::string& text, std::vector<uint8_t>& label);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "spindisk/boot_report.h"
+#include "report/boot_report.h"
 
 namespace {
 

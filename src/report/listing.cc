@@ -1,5 +1,5 @@
 // The listing of an image's facts: text for people, one JSON object for scripts.
-#include "spindisk/listing.h"
+#include "report/listing.h"
 
 #include <cstdio>
 
@@ -8,7 +8,7 @@
 #include "disk/loader_speed.h"
 #include "format/signal_encoder.h"
 #include "signal/serial_frame.h"
-#include "spindisk/json_writer.h"
+#include "report/json_writer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // replaced by the output format's.
 #include <gtest/gtest.h>
 
-#include "spindisk/make_summary.h"
+#include "make/output_format.h"
 
 namespace {
 

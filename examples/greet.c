@@ -1,7 +1,8 @@
 /* greet.c: asks for a name, reads it key by key with cgetc() and greets
-   it. The test bench's cc65 test builds it with cl65 -t osic1p, boots it
-   with typed keys and waits for the greeting. (cc65's conio scrolls badly
-   in cputs, so the program stays on the first rows.) */
+   it. examples/Makefile builds it with cl65 for the C1P, makes a disk with
+   spindisk make and tests it headlessly with spindisk boot, typing a name
+   and waiting for the greeting. (cc65's conio scrolls badly in cputs, so
+   the program stays on the first rows.) */
 #include <conio.h>
 
 int main(void)

@@ -1,6 +1,7 @@
 // Checking the program, reading the screen, and writing the report.
-#include "spindisk/boot_report.h"
+#include "report/boot_report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/text.h"
@@ -10,7 +11,8 @@
 #include "sim/machine.h"
 #include "sim/screen.h"
 #include "sim/session_script.h"
-#include "spindisk/json_writer.h"
+#include "sim/terminal.h"
+#include "report/json_writer.h"
 
 namespace {
 
@@ -188,21 +190,6 @@ std::string program_text(const ProgramCheck& check) {
     return text;
 }
 
-// Why a crash almost always means the program is running data.
-const char UNDOCUMENTED_OPCODES_WHY[] =
-    "the simulator does not execute undocumented opcodes (the twelve JAM opcodes lock a real 6502 up, the others "
-    "do things no program for these machines relies on; only $EB, a second SBC #, runs), so the program is almost "
-    "certainly running data";
-
-// The devices' part of the map: the disk controller, video and keyboard.
-constexpr uint16_t IO_AREA_FIRST = PIA_BASE;
-constexpr uint16_t IO_AREA_LAST = 0xDFFF;
-
-std::string outside_memory_where(uint16_t address) {
-    if (address >= IO_AREA_FIRST && address <= IO_AREA_LAST) return "in the I/O area";
-    return "where the machine has neither RAM nor ROM";
-}
-
 std::string run_on_text(const BootReport& report) {
     const std::string after = milliseconds_text(report, report.run_on_cycles);
     const Cpu6502& cpu = report.cpu_after_run_on;
@@ -275,7 +262,11 @@ std::string json_program(const ProgramCheck& check) {
 std::string memory_text(const BootReport& report) {
     const TestBench& bench = report.settings.bench;
     std::string text = "Memory: " + std::to_string(bench.ram_kb) + " KB RAM, ";
-    text += bench.rom.empty() ? "our boot ROM" : "the user's " + std::to_string(bench.rom.size() / 1024) + " KB ROM";
+    if (bench.roms.empty()) return text + "our boot ROM\n";
+    std::vector<const RomImage*> roms;
+    for (const RomImage& rom : bench.roms) roms.push_back(&rom);
+    std::sort(roms.begin(), roms.end(), [](const RomImage* a, const RomImage* b) { return a->start < b->start; });
+    for (size_t i = 0; i < roms.size(); i++) text += (i == 0 ? "ROM " : ", ROM ") + roms[i]->label + " at " + rom_range_text(*roms[i]);
     return text + "\n";
 }
 
@@ -332,8 +323,8 @@ const char* step_status_name(StepStatus status) {
     return "not_reached";
 }
 
-std::vector<std::string> step_screen_rows(const BootReport& report, const StepResult& result, bool whole) {
-    return screen_rows(result.video, report.settings.bench.machine.video, whole);
+std::vector<std::string> step_screen_rows(const BootReport&, const StepResult& result, bool whole) {
+    return whole ? result.whole : result.window;
 }
 
 // Why a step failed, and the screen then.
@@ -391,7 +382,7 @@ std::string json_script(const BootReport& report, const ReportExtras& extras) {
             text += ",\"start_seconds\":" + fixed(report_seconds(report, result.start_cycle), 6) +
                     ",\"seconds\":" + fixed(report_seconds(report, result.end_cycle), 6);
         }
-        if (!result.video.empty()) {
+        if (!result.window.empty() || !result.whole.empty()) {
             text += ",\"screen\":[";
             const std::vector<std::string> rows = step_screen_rows(report, result, extras.screen_all);
             for (size_t r = 0; r < rows.size(); r++) text += (r == 0 ? "" : ",") + json_string(rows[r]);
@@ -405,7 +396,16 @@ std::string json_script(const BootReport& report, const ReportExtras& extras) {
 std::string json_bench(const BootReport& report, const ReportExtras& extras) {
     const TestBench& bench = report.settings.bench;
     std::string text = ",\"machine\":" + json_string(bench.machine.name) + ",\"ram_kb\":" + std::to_string(bench.ram_kb) +
-                       ",\"own_rom\":" + json_bool(!bench.rom.empty());
+                       ",\"own_rom\":" + json_bool(!bench.roms.empty());
+    if (!bench.roms.empty()) {
+        text += ",\"roms\":[";
+        for (size_t i = 0; i < bench.roms.size(); i++) {
+            const RomImage& rom = bench.roms[i];
+            text += std::string(i == 0 ? "" : ",") + "{\"file\":" + json_string(rom.name) + ",\"start\":" +
+                    std::to_string(rom.start) + ",\"end\":" + std::to_string(rom.start + rom.bytes.size() - 1) + "}";
+        }
+        text += "]";
+    }
     if (!bench.keys.empty()) {
         text += ",\"keys\":{\"given\":" + json_string(typed_text(bench.keys, bench.keys.size())) +
                 ",\"typed\":" + json_string(typed_text(bench.keys, report.key_cycles.size())) + ",\"seconds\":[";
@@ -446,18 +446,9 @@ bool run_passed(const BootReport& report, const ReportExtras& extras) {
            !program_crashed(report) && until_all_appeared(report) && script_all_done(report);
 }
 
-std::string program_crash_text(const BootReport& report) {
-    const std::string after = " after " + milliseconds_text(report, report.run_on_cycles);
-    const uint16_t address = crash_address(report);
-    if (report.run_on == RunOnOutcome::undocumented_opcode) {
-        return "the program met undocumented opcode " + format_byte(report.cpu_after_run_on.stop_opcode) + " at " +
-               format_address(address) + after + "; " + UNDOCUMENTED_OPCODES_WHY;
-    }
-    return "the program fetched an instruction from " + format_address(address) + after + ", " +
-           outside_memory_where(address) + ": no program runs there, so it is almost certainly running data";
-}
 
 std::vector<std::string> report_screen_rows(const BootReport& report, bool whole) {
+    if (machine_is_serial(report.settings.bench.machine)) return report.terminal;
     return screen_rows(report.video, report.settings.bench.machine.video, whole);
 }
 
@@ -510,7 +501,9 @@ std::string boot_report_text(const BootReport& report, const ReportExtras& extra
     text += keys_text(report) + script_text(report, extras) + until_text(report);
     if (extras.screen) {
         const VideoLayout& video = report.settings.bench.machine.video;
-        text += extras.screen_all ? "Screen, all of the video memory:\n"
+        text += machine_is_serial(report.settings.bench.machine)
+                    ? "Screen, the terminal's " + std::to_string(TERMINAL_COLUMNS) + " x " + std::to_string(TERMINAL_ROWS) + ":\n"
+                : extras.screen_all ? "Screen, all of the video memory:\n"
                                   : "Screen, the " + std::to_string(video.window_columns) + " x " +
                                         std::to_string(video.window_rows) + " a monitor shows from " +
                                         format_address(video.window_start) + ":\n";

@@ -1,18 +1,18 @@
 // The steps of spindisk make, each returning what the next one needs.
-#include "spindisk/make_disk.h"
+#include "make/make_disk.h"
 
 #include <cstdio>
 
 #include "base/text.h"
 #include "base/units.h"
+#include "base/utf8.h"
 #include "disk/boot_disk_facts.h"
 #include "disk/disk_file.h"
 #include "disk/loader_speed.h"
 #include "format/signal_encoder.h"
 #include "image/disk_image.h"
 #include "image/image_builder.h"
-#include "spindisk/boot_report.h"
-#include "spindisk/disk_writing.h"
+#include "make/output_format.h"
 
 namespace {
 
@@ -238,13 +238,10 @@ bool judge_run_on(const MakeOptions& options, MakeResult& result) {
 bool verify_boot(const DiskSignal& signal, const MakeOptions& options, MakeResult& result) {
     result.boot = simulate_boot(signal, verify_settings(signal, result.image_options, options));
     result.check = check_program(result.boot, result.program.bytes);
-    ReportExtras verdict;
-    verdict.program_range = program_range(result.facts);
-    verdict.program = &result.check;
-    result.verified = boot_succeeded(result.boot, verdict.program_range) && result.check.intact;
+    result.verified = boot_succeeded(result.boot, program_range(result.facts)) && result.check.intact;
     if (result.verified) return judge_run_on(options, result);
     result.refused_boot = true;
-    return refuse(result, MakeStatus::failed, boot_verdict_line(result.boot, verdict));
+    return refuse(result, MakeStatus::failed, "");
 }
 
 bool encode_output(DiskFileKind kind, const DiskImage& image, const DiskSignal& signal, MakeResult& result) {
@@ -288,6 +285,14 @@ bool make_steps(const uint8_t* bytes, size_t size, const MakeOptions& options, M
 
 size_t largest_program_keeping_label(const DiskGeometry& geometry) {
     return static_cast<size_t>(geometry.directory_track - 2) * geometry.track_payload;
+}
+
+bool label_from_text(const std::string& text, std::vector<uint8_t>& label) {
+    const std::vector<uint32_t> characters = decode_utf8_lenient(text);
+    if (characters.size() > LABEL_MAX_CHARACTERS) return false;
+    label.clear();
+    for (uint32_t character : characters) label.push_back(static_cast<uint8_t>(character & 0xFF));
+    return true;
 }
 
 MakeResult make_disk(const uint8_t* bytes, size_t size, const MakeOptions& options) {

@@ -23,11 +23,6 @@ struct ReportExtras {
 // crash while it ran on, every --until text seen and every script step done.
 bool run_passed(const BootReport& report, const ReportExtras& extras);
 
-// A crash while the program ran on, in one sentence that says why it is
-// one: "the program met undocumented opcode $80 at $0602 after 0.0 ms; the
-// simulator does not execute undocumented opcodes (...)".
-std::string program_crash_text(const BootReport& report);
-
 // The screen at the end of the run as the report shows it: the machine's
 // window, or with whole all of its video memory, a row per line.
 std::vector<std::string> report_screen_rows(const BootReport& report, bool whole);

@@ -1,5 +1,5 @@
 // The JSON writer: escaping and the joining of fields and values.
-#include "spindisk/json_writer.h"
+#include "report/json_writer.h"
 
 #include "base/text.h"
 

@@ -1,25 +1,13 @@
-// Output naming and the summary of spindisk make.
-#include "spindisk/make_summary.h"
+// The summary of spindisk make, and the words for a refused one.
+#include "report/make_summary.h"
 
 #include <cstdio>
 
 #include "base/text.h"
 #include "base/units.h"
-#include "base/utf8.h"
-#include "fileio/paths.h"
-#include "spindisk/disk_writing.h"
+#include "report/boot_report.h"
 
 namespace {
-
-// The offset of the last extension's dot in the file's own name, or npos.
-size_t extension_dot(const std::string& name) {
-    for (size_t i = name.size(); i > 0; i--) {
-        const char c = name[i - 1];
-        if (is_path_separator(c)) return std::string::npos;
-        if (c == '.') return i - 1 == 0 || is_path_separator(name[i - 2]) ? std::string::npos : i - 1;
-    }
-    return std::string::npos;
-}
 
 std::string label_text(const LabelFacts& label) {
     if (label.state == LabelState::overwritten || label.state == LabelState::missing) {
@@ -72,12 +60,6 @@ std::string verified_text(const MakeResult& result) {
 
 }  // namespace
 
-std::string default_output_name(const std::string& input_name, DiskFileKind kind, DiskFormat disk) {
-    const size_t dot = extension_dot(input_name);
-    const std::string stem = dot == std::string::npos ? input_name : input_name.substr(0, dot);
-    return stem + output_extension(kind, disk);
-}
-
 std::string make_summary(const MakeResult& result, const std::string& output_name, DiskFileKind kind) {
     const Program& program = result.program;
     const DiskGeometry& geometry = geometry_for(result.image_options.format);
@@ -93,31 +75,10 @@ std::string make_summary(const MakeResult& result, const std::string& output_nam
     return text;
 }
 
-namespace {
-
-struct OutputKindName {
-    const char* name;
-    DiskFileKind kind;
-};
-constexpr OutputKindName OUTPUT_KIND_NAMES[] = {
-    {"65d", DiskFileKind::image}, {"hfe", DiskFileKind::hfe}, {"osi", DiskFileKind::osi_stream}};
-
-}  // namespace
-
-bool output_kind_from_name(const std::string& name, DiskFileKind& kind) {
-    for (const OutputKindName& entry : OUTPUT_KIND_NAMES) {
-        if (name == entry.name) {
-            kind = entry.kind;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool label_from_text(const std::string& text, std::vector<uint8_t>& label) {
-    const std::vector<uint32_t> characters = decode_utf8_lenient(text);
-    if (characters.size() > LABEL_MAX_CHARACTERS) return false;
-    label.clear();
-    for (uint32_t character : characters) label.push_back(static_cast<uint8_t>(character & 0xFF));
-    return true;
+std::string make_error_text(const MakeResult& result) {
+    if (!result.refused_boot) return result.error;
+    ReportExtras verdict;
+    verdict.program_range = program_range(result.facts);
+    verdict.program = &result.check;
+    return boot_verdict_line(result.boot, verdict);
 }
