@@ -36,6 +36,41 @@ inline std::string printable_text(const std::string& bytes) {
     return text;
 }
 
+// A file name for a message: as it is (UTF-8 included), but each control
+// character, which would act on the terminal, as \xNN: the C0 controls, DEL,
+// and the C1 controls as UTF-8 writes them (C2 80..C2 9F; C2 9B is CSI).
+inline std::string terminal_safe_name(const std::string& name) {
+    constexpr unsigned char DELETE_CHARACTER = 0x7F;
+    constexpr unsigned char C1_LEAD_BYTE = 0xC2;
+    constexpr unsigned char C1_FIRST = 0x80;
+    constexpr unsigned char C1_LAST = 0x9F;
+    std::string text;
+    const auto escape = [&text](unsigned char byte) {
+        char escaped[5];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+        text += escaped;
+    };
+    for (size_t i = 0; i < name.size(); i++) {
+        const unsigned char byte = static_cast<unsigned char>(name[i]);
+        const unsigned char next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
+        if (byte == C1_LEAD_BYTE && next >= C1_FIRST && next <= C1_LAST) {
+            escape(byte);
+            escape(next);
+            i++;
+        } else if (byte < FIRST_PRINTABLE || byte == DELETE_CHARACTER) {
+            escape(byte);
+        } else {
+            text += name[i];
+        }
+    }
+    return text;
+}
+
+// A count and its noun, singular for one: "1 page", "2 pages", "0 bytes".
+inline std::string count_text(size_t count, const char* noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 // "4C": a byte as a dump shows it.
 inline std::string hex_byte(unsigned value) {
     char text[4];

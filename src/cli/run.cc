@@ -2,7 +2,9 @@
 #include "cli/run.h"
 
 #include <cstdio>
+#include <new>
 
+#include "base/text.h"
 #include "cli/options.h"
 #include "fileio/input_file.h"
 #include "fileio/output_file.h"
@@ -16,11 +18,17 @@ constexpr int STATUS_FAILED = 1;
 constexpr int STATUS_CANNOT_OPEN_INPUT = -1;
 constexpr size_t EXTENSION_SEARCH = 4;
 const char IMAGE_EXTENSION[] = ".65d";
+const char OUT_OF_MEMORY_MESSAGE[] = "Can't allocate memory!";
 
-void print_to(std::FILE* stream, const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fflush(stream);
+// False when the stream did not take all of it.
+bool print_to(std::FILE* stream, const std::string& text) {
+    const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    return std::fflush(stream) == 0 && written;
 }
+
+// A file name inside SpinLoad's fixed messages: the texts around it never
+// change, but a name must not be able to drive the user's terminal.
+std::string shown(const std::string& name) { return terminal_safe_name(name); }
 
 void report(const std::string& message) { print_to(stderr, "SpinLoad: " + message + "\r\n"); }
 
@@ -56,8 +64,8 @@ bool parse_command_line(const std::vector<std::string>& args, ImageOptions& opti
             status = STATUS_FAILED;
             return false;
         case ParseOutcome::no_input:
-            print_to(stdout, USAGE_TEXT);
-            status = STATUS_OK;
+            // The usage is all this run does: if it cannot be printed, it failed.
+            status = print_to(stdout, USAGE_TEXT) ? STATUS_OK : STATUS_FAILED;
             return false;
         case ParseOutcome::ready:
             break;
@@ -77,10 +85,13 @@ bool read_checked_input(const ImageOptions& options, const DiskGeometry& geometr
     // Reading one byte past the loader limit is enough to know "too big".
     const uint64_t loader_limit = max_input_loader(geometry);
     const InputStatus opened = open_and_measure_input(options.input_path, loader_limit + 1, input);
-    if (opened == InputStatus::cannot_open) {
-        return fail("Can't open '" + options.input_path + "' for input.", STATUS_CANNOT_OPEN_INPUT, status);
+    // A FIFO that nothing writes to is refused at once rather than waited on.
+    if (opened == InputStatus::cannot_open || opened == InputStatus::no_writer) {
+        return fail("Can't open '" + shown(options.input_path) + "' for input.", STATUS_CANNOT_OPEN_INPUT, status);
     }
-    if (opened == InputStatus::read_failed) return fail("Can't read '" + options.input_path + "'.", STATUS_FAILED, status);
+    if (opened == InputStatus::read_failed) {
+        return fail("Can't read '" + shown(options.input_path) + "'.", STATUS_FAILED, status);
+    }
     if (input.size > loader_limit || (options.raw_boot && input.size > max_input_raw(geometry))) {
         return fail("input file is too big for floppy image!", STATUS_FAILED, status);
     }
@@ -88,13 +99,13 @@ bool read_checked_input(const ImageOptions& options, const DiskGeometry& geometr
     // The whole input is in memory before the output is touched, so an input
     // that is also the output (x.65d -o) is read intact.
     if (read_input(input) != InputStatus::ok) {
-        return fail("Can't read '" + options.input_path + "'.", STATUS_FAILED, status);
+        return fail("Can't read '" + shown(options.input_path) + "'.", STATUS_FAILED, status);
     }
     return true;
 }
 
 std::string exists_message(const std::string& output_name) {
-    return "Target file '" + output_name + "' exists. Use -o to overwrite";
+    return "Target file '" + shown(output_name) + "' exists. Use -o to overwrite";
 }
 
 bool open_image_output(const std::string& output_name, bool overwrite, OutputFile& output, int& status) {
@@ -102,7 +113,7 @@ bool open_image_output(const std::string& output_name, bool overwrite, OutputFil
         case OutputOpen::exists:
             return fail(exists_message(output_name), STATUS_FAILED, status);
         case OutputOpen::cannot_open:
-            return fail("Can't open '" + output_name + "' for output.", STATUS_FAILED, status);
+            return fail("Can't open '" + shown(output_name) + "' for output.", STATUS_FAILED, status);
         case OutputOpen::ok:
             break;
     }
@@ -112,7 +123,7 @@ bool open_image_output(const std::string& output_name, bool overwrite, OutputFil
 bool build_disk_image(const ImageOptions& options, const DiskGeometry& geometry, const ProgramBytes& program,
                       DiskImage& image, int& status) {
     // On failure the output's owner removes what this run created.
-    if (!allocate_image(geometry, image)) return fail("Can't allocate memory!", STATUS_FAILED, status);
+    if (!allocate_image(geometry, image)) return fail(OUT_OF_MEMORY_MESSAGE, STATUS_FAILED, status);
     build_image(options, geometry, program, image);
     return true;
 }
@@ -121,13 +132,15 @@ bool build_disk_image(const ImageOptions& options, const DiskGeometry& geometry,
 // had been there from the start.
 int write_image(OutputFile& output, const std::string& output_name, const DiskImage& image) {
     if (finish_output(output, image.bytes.get(), image.size)) return STATUS_OK;
-    report(output.name_taken ? exists_message(output_name) : "Can't write '" + output_name + "'.");
+    report(output.name_taken ? exists_message(output_name) : "Can't write '" + shown(output_name) + "'.");
     return STATUS_FAILED;
 }
 
 }  // namespace
 
-int run(const std::vector<std::string>& args) {
+namespace {
+
+int run_steps(const std::vector<std::string>& args) {
     int status = STATUS_OK;
     ImageOptions options;
     if (!parse_command_line(args, options, status)) return status;
@@ -141,4 +154,18 @@ int run(const std::vector<std::string>& args) {
     DiskImage image;
     if (!build_disk_image(options, geometry, input.bytes, image, status)) return status;
     return write_image(output, output_name, image);
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args) {
+    // The one exception SpinLoad meets: the standard library's allocation
+    // failure, said with SpinLoad's own message. Unwinding to here lets the
+    // output's owner remove its temporary file, so nothing partial is left.
+    try {
+        return run_steps(args);
+    } catch (const std::bad_alloc&) {
+        report(OUT_OF_MEMORY_MESSAGE);
+        return STATUS_FAILED;
+    }
 }

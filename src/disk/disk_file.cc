@@ -17,42 +17,9 @@
 #include "format/osi_stream_reader.h"
 #include "image/geometry.h"
 
-namespace {
-
-constexpr unsigned char DELETE_CHARACTER = 0x7F;
-// UTF-8 writes the C1 controls U+0080..U+009F as C2 80..C2 9F; terminals
-// act on them (C2 9B is CSI) just as on the C0 ones.
-constexpr unsigned char C1_LEAD_BYTE = 0xC2;
-constexpr unsigned char C1_FIRST = 0x80;
-constexpr unsigned char C1_LAST = 0x9F;
-
-void append_escaped(unsigned char byte, std::string& text) {
-    char escaped[5];
-    std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-    text += escaped;
-}
-
-}  // namespace
-
 // A file name is shown as it is (UTF-8 included), but a control character
 // in it would act on the terminal, so those are written as \xNN.
-std::string quoted_name(const std::string& name) {
-    std::string text = "'";
-    for (size_t i = 0; i < name.size(); i++) {
-        const unsigned char byte = static_cast<unsigned char>(name[i]);
-        const unsigned char next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
-        if (byte == C1_LEAD_BYTE && next >= C1_FIRST && next <= C1_LAST) {
-            append_escaped(byte, text);
-            append_escaped(next, text);
-            i++;
-        } else if (byte < FIRST_PRINTABLE || byte == DELETE_CHARACTER) {
-            append_escaped(byte, text);
-        } else {
-            text += name[i];
-        }
-    }
-    return text + "'";
-}
+std::string quoted_name(const std::string& name) { return "'" + terminal_safe_name(name) + "'"; }
 
 namespace {
 
@@ -87,7 +54,7 @@ void decode_signal(DiskFile& disk) {
         const FrameDecode frames = decode_frames(disk.signal.tracks[t].bits, samples_per_bit, g.track_slot_size);
         std::copy(frames.bytes.begin(), frames.bytes.end(),
                   disk.image.begin() + static_cast<long>(track_offset(g, static_cast<int>(t))));
-        disk.decoded[t] = {frames.bytes.size(), frames.parity_errors, frames.framing_errors};
+        disk.decoded[t] = {frames.bytes.size(), frames.parity_errors, frames.framing_errors, frames.cut_off};
     }
 }
 
@@ -128,6 +95,9 @@ std::string file_read_error(WholeFileStatus status, const std::string& name, uin
             if (!std::filesystem::exists(path, error) && !error) return "cannot open " + quoted_name(name) + ": no such file";
             return "cannot open " + quoted_name(name);
         }
+        case WholeFileStatus::no_writer:
+            return "cannot read " + quoted_name(name) +
+                   ": it is a FIFO that nothing writes to; start its writer first, or give a file";
         case WholeFileStatus::too_big:
             return quoted_name(name) + " is more than " + std::to_string(limit) + " bytes";
         case WholeFileStatus::read_failed:
@@ -222,4 +192,33 @@ std::vector<size_t> unrecovered_bytes(const DiskFile& disk) {
     std::vector<size_t> missing;
     for (const TrackDecodeReport& track : disk.decoded) missing.push_back(disk.geometry->track_slot_size - track.bytes);
     return missing;
+}
+
+std::vector<std::string> unfilled_bytes_text(const DiskFile& disk) {
+    std::vector<size_t> padding, lost;
+    std::string lost_tracks;
+    for (size_t t = 0; t < disk.decoded.size(); t++) {
+        const TrackDecodeReport& track = disk.decoded[t];
+        const size_t missing = disk.geometry->track_slot_size - track.bytes;
+        if (missing == 0) continue;
+        if (track.cut_off) {
+            lost.push_back(missing);
+            lost_tracks += (lost_tracks.empty() ? "" : ", ") + std::to_string(t);
+        } else {
+            padding.push_back(missing);
+        }
+    }
+    std::vector<std::string> lines;
+    const std::string slot = std::to_string(disk.geometry->track_slot_size);
+    if (!padding.empty()) {
+        lines.push_back(count_range_text(padding) + " bytes of " +
+                        (padding.size() == disk.decoded.size() ? "each track's " : "each other track's ") + slot +
+                        " were never recorded (the slot's empty padding) and are zero");
+    }
+    if (!lost.empty()) {
+        lines.push_back(std::string(lost.size() == 1 ? "track " : "tracks ") + lost_tracks +
+                        ": the recording runs on past the index; " + count_range_text(lost) +
+                        " bytes could not be recovered and are zero");
+    }
+    return lines;
 }

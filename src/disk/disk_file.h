@@ -31,6 +31,7 @@ struct TrackDecodeReport {
     size_t bytes = 0;  // frames taken into the slot from its first byte
     size_t parity_errors = 0;
     size_t framing_errors = 0;
+    bool cut_off = false;  // a frame ran past the index: bytes after bytes were lost
 };
 
 struct DiskFile {
@@ -76,3 +77,11 @@ std::vector<std::string> disk_decode_problems(const DiskFile& disk);
 
 // Bytes of each slot that no frame filled (zero in the slots): 2304 - 2139.
 std::vector<size_t> unrecovered_bytes(const DiskFile& disk);
+
+// What the slots' unfilled bytes are, for people, one line each: empty
+// padding where a track's recording ended before its revolution did ("165
+// bytes of each track's 2304 were never recorded (the slot's empty padding)
+// and are zero"), lost bytes where it ran on past the index ("tracks 3, 4:
+// the recording runs on past the index; 165 bytes could not be recovered and
+// are zero"). Empty when every slot is full.
+std::vector<std::string> unfilled_bytes_text(const DiskFile& disk);

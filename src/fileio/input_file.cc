@@ -7,15 +7,24 @@
 
 #include "fileio/paths.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
+
+#include <cerrno>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr size_t READ_BLOCK = 64 * 1024;
 
-// Reads up to bound bytes; false on a read error (not on end of file).
+// Reads on up to bound bytes in all; false on a read error (not on end of file).
 bool read_up_to(std::FILE* file, uint64_t bound, std::vector<uint8_t>& bytes) {
-    bytes.clear();
     while (bytes.size() < bound) {
         const size_t want = static_cast<size_t>(std::min<uint64_t>(READ_BLOCK, bound - bytes.size()));
         const size_t old_size = bytes.size();
@@ -27,6 +36,48 @@ bool read_up_to(std::FILE* file, uint64_t bound, std::vector<uint8_t>& bytes) {
     return true;
 }
 
+#ifndef _WIN32
+#ifdef __linux__
+constexpr long PIPE_FILE_SYSTEM_MAGIC = 0x50495045;  // "PIPE": pipefs, where anonymous pipes live
+#endif
+
+// An anonymous pipe reopened by name (/dev/stdin) never waits for a writer,
+// and one that is empty at its end is just empty input.
+bool is_anonymous_pipe(int fd) {
+#ifdef __linux__
+    struct statfs file_system {};
+    return fstatfs(fd, &file_system) == 0 && static_cast<long>(file_system.f_type) == PIPE_FILE_SYSTEM_MAGIC;
+#else
+    (void)fd;
+    return false;
+#endif
+}
+
+// Opens a FIFO without waiting for a writer: a read then says at once
+// whether one is there (EAGAIN: a writer, no data yet), data is already in
+// it, or nothing writes to it (end of file). The byte taken goes to first.
+InputStatus open_fifo(const fs::path& path, InputFile& input) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return InputStatus::cannot_open;
+    uint8_t first = 0;
+    const ssize_t got = read(fd, &first, 1);
+    const int error = errno;
+    const int flags = fcntl(fd, F_GETFL);
+    std::FILE* stream = nullptr;
+    if (got >= 0 || error == EAGAIN) {
+        stream = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "rb") : nullptr;
+    }
+    if (!stream) {
+        close(fd);
+        return got < 0 && error != EAGAIN ? InputStatus::read_failed : InputStatus::cannot_open;
+    }
+    input.handle.reset(stream);
+    if (got == 0 && !is_anonymous_pipe(fileno(stream))) return InputStatus::no_writer;
+    if (got == 1) input.bytes.push_back(first);
+    return InputStatus::ok;
+}
+#endif
+
 }  // namespace
 
 InputStatus open_and_measure_input(const std::string& name, uint64_t read_bound, InputFile& input) {
@@ -37,7 +88,16 @@ InputStatus open_and_measure_input(const std::string& name, uint64_t read_bound,
     const fs::file_status status = fs::status(path, error);
     if (error || fs::is_directory(status)) return InputStatus::cannot_open;
 
-    input.handle.reset(open_file(path, "rb"));
+#ifndef _WIN32
+    if (fs::is_fifo(status)) {
+        const InputStatus opened = open_fifo(path, input);
+        if (opened != InputStatus::ok) {
+            input.handle.reset();
+            return opened;
+        }
+    }
+#endif
+    if (!input.handle) input.handle.reset(open_file(path, "rb"));
     if (!input.handle) return InputStatus::cannot_open;
     if (fs::is_regular_file(status)) {
         const uintmax_t size = fs::file_size(path, error);
@@ -73,6 +133,7 @@ WholeFileStatus read_whole_file(const std::string& name, uint64_t max_size, std:
     InputFile input;
     const InputStatus opened = open_and_measure_input(name, max_size + 1, input);
     if (opened == InputStatus::cannot_open) return WholeFileStatus::cannot_open;
+    if (opened == InputStatus::no_writer) return WholeFileStatus::no_writer;
     if (opened == InputStatus::read_failed) return WholeFileStatus::read_failed;
     if (input.size > max_size) return WholeFileStatus::too_big;
     if (read_input(input) != InputStatus::ok) return WholeFileStatus::read_failed;
@@ -81,6 +142,7 @@ WholeFileStatus read_whole_file(const std::string& name, uint64_t max_size, std:
 }
 
 WholeFileStatus read_standard_input(uint64_t max_size, std::vector<uint8_t>& bytes) {
+    bytes.clear();
     if (!read_up_to(stdin, max_size + 1, bytes)) return WholeFileStatus::read_failed;
     return bytes.size() > max_size ? WholeFileStatus::too_big : WholeFileStatus::ok;
 }

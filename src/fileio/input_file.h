@@ -8,7 +8,9 @@
 
 #include "fileio/paths.h"
 
-enum class InputStatus { ok, cannot_open, read_failed };
+// no_writer: a FIFO that nothing has open for writing, which would hold the
+// open (and the user) until something does.
+enum class InputStatus { ok, cannot_open, read_failed, no_writer };
 
 struct InputFile {
     std::string name;            // as the user gave it, for messages
@@ -27,7 +29,7 @@ InputStatus open_and_measure_input(const std::string& name, uint64_t read_bound,
 // Reads a measured regular file whole; a no-op for streams already read.
 InputStatus read_input(InputFile& input);
 
-enum class WholeFileStatus { ok, cannot_open, too_big, read_failed };
+enum class WholeFileStatus { ok, cannot_open, too_big, read_failed, no_writer };
 
 // Reads a whole file of at most max_size bytes (pipes and devices too).
 WholeFileStatus read_whole_file(const std::string& name, uint64_t max_size, std::vector<uint8_t>& bytes);

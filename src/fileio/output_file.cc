@@ -84,7 +84,7 @@ bool move_into_place(OutputFile& out) {
     }
     forget_temporary();
     out.temporary.clear();
-    sync_directory(out.target.parent_path());
+    out.directory_unsynced = !sync_directory(out.target.parent_path());
     return true;
 }
 

@@ -22,6 +22,7 @@ struct OutputFile {
     std::filesystem::perms permissions = std::filesystem::perms::none;
     bool name_taken = false;          // finish_output failed because target appeared meanwhile
     bool finished = false;
+    bool directory_unsynced = false;  // finished, but the directory's sync failed (see sync_directory)
 
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;

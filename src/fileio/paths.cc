@@ -12,6 +12,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -113,17 +114,31 @@ RenameOutcome rename_without_replacing(const fs::path& from, const fs::path& to)
 #endif
 }
 
-void sync_directory(const fs::path& directory) {
+bool sync_directory(const fs::path& directory) {
 #ifndef _WIN32
     const fs::path name = directory.empty() ? fs::path(".") : directory;
     const int fd = open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    // The file is already complete under its name; a directory that cannot
-    // be synced (some file systems refuse) leaves nothing to undo.
-    fsync(fd);
+    if (fd < 0) return true;
+    // The file is already complete under its name, so there is nothing to
+    // undo; a file system that does not sync directories (EINVAL, EROFS) is
+    // no failure, but an I/O error is worth a warning.
+    const bool synced = fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
     close(fd);
+    return synced;
 #else
     (void)directory;
+    return true;
+#endif
+}
+
+bool is_standard_output(const fs::path& path) {
+#ifndef _WIN32
+    struct stat named {}, output {};
+    return stat(path.c_str(), &named) == 0 && fstat(STDOUT_FILENO, &output) == 0 && named.st_dev == output.st_dev &&
+           named.st_ino == output.st_ino;
+#else
+    (void)path;
+    return false;
 #endif
 }
 

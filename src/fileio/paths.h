@@ -44,8 +44,14 @@ enum class RenameOutcome { ok, name_taken, failed };
 // step, so a file that appears meanwhile is never replaced.
 RenameOutcome rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Makes a rename in the directory durable (a no-op where there is no such call).
-void sync_directory(const std::filesystem::path& directory);
+// Makes a rename in the directory durable (a no-op where there is no such
+// call). False when the sync itself failed (EIO): the file is complete under
+// its name, but may not survive a power cut.
+bool sync_directory(const std::filesystem::path& directory);
+
+// Whether the name is the very file this process's standard output is
+// (/dev/stdout, /proc/self/fd/1, or the file it was redirected to).
+bool is_standard_output(const std::filesystem::path& path);
 
 // Follows symbolic links, dangling ones too, to the name a file is (or
 // would be) written at; false for a loop or an unreadable link.

@@ -25,7 +25,10 @@ FrameDecode decode_frames(const std::vector<uint8_t>& levels, double samples_per
     size_t edge = next_space(levels, 0);
     while (edge < levels.size() && decoded.bytes.size() < max_bytes) {
         const size_t stop_sample = middle_of_bit(edge, samples_per_bit, SERIAL_STOP_BIT);
-        if (stop_sample >= levels.size()) break;
+        if (stop_sample >= levels.size()) {
+            decoded.cut_off = true;
+            break;
+        }
         // A space too short to reach the start bit's middle is noise, not a start bit.
         if (levels[middle_of_bit(edge, samples_per_bit, 0)] != LINE_SPACE) {
             edge = next_space(levels, edge + 1);

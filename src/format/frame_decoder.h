@@ -14,6 +14,10 @@ struct FrameDecode {
     std::vector<uint8_t> bytes;  // in order from the index, at most max_bytes
     size_t parity_errors = 0;
     size_t framing_errors = 0;   // the stop bit was a space
+    // A start bit came too late for its frame to end before the levels do:
+    // the recording runs on past the index, and a byte there is lost. When
+    // false, everything after the last frame is idle line: nothing recorded.
+    bool cut_off = false;
 };
 
 // levels holds the line (1 = mark, 0 = space) sampled samples_per_bit times

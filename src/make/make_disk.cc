@@ -231,7 +231,7 @@ bool judge_run_on(const MakeOptions& options, MakeResult& result) {
         result.crashed = true;
         return true;
     }
-    result.refused_findings = true;
+    result.refused_crash = true;
     return refuse(result, MakeStatus::failed, "the program crashed on the simulated machine");
 }
 

@@ -67,6 +67,7 @@ struct MakeResult {
     ImageFacts facts;                   // the built image, read back
     bool verified = false;              // booted, started, program intact
     bool crashed = false;               // verified, but the program crashed as it ran on (--allow-errors)
+    bool refused_crash = false;         // failed: the program crashed as it ran on
     BootReport boot;                    // when verification ran
     ProgramCheck check;
     std::vector<uint8_t> output;        // the whole output file, when ok

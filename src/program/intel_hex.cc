@@ -78,6 +78,8 @@ std::string apply_record(const std::vector<uint8_t>& record, HexState& state) {
         case DATA:
             return store_data(record, state);
         case END_OF_FILE:
+            // Data here would be silently dropped: the file is not what its writer meant.
+            if (length != 0) return "the end-of-file record carries data (" + std::to_string(length) + (length == 1 ? " byte" : " bytes") + "); it has none";
             state.ended = true;
             return "";
         case SEGMENT_BASE:
@@ -91,6 +93,12 @@ std::string apply_record(const std::vector<uint8_t>& record, HexState& state) {
             const uint32_t value = big_endian(record, DATA_OFFSET, 4);
             const uint32_t start = type == SEGMENT_START ? (value >> 16 << SEGMENT_SHIFT) + (value & 0xFFFF) : value;
             if (start > 0xFFFF) return "start address " + format_wide_address(start) + ", past $FFFF";
+            // Two different starts leave the program's real one unknown; the
+            // S-record reader refuses a second S9 for the same reason.
+            if (state.program.has_start && state.program.start_address != start) {
+                return "a second start address, " + format_address(start) + ", after " +
+                       format_address(state.program.start_address);
+            }
             state.program.has_start = true;
             state.program.start_address = static_cast<uint16_t>(start);
             return "";

@@ -64,7 +64,7 @@ std::string boot_track_text(const BootReport& report) {
         return std::string(facts.fast_loader ? "SpinLoad's fast boot loader" : "SpinLoad's loader") +
                ", start address " + format_address(facts.start_address);
     }
-    return "boot code, " + std::to_string(facts.boot_pages) + " pages for " + format_address(facts.boot_address) +
+    return "boot code, " + count_text(facts.boot_pages, "page") + " for " + format_address(facts.boot_address) +
            ", started at " + format_address(facts.start_address);
 }
 
@@ -513,7 +513,8 @@ std::string boot_report_text(const BootReport& report, const ReportExtras& extra
 }
 
 std::string boot_report_json(const BootReport& report, const ReportExtras& extras) {
-    std::string text = "{\"result\":" + json_string(outcome_name(report.outcome)) +
+    std::string text = "{" + json_string(JSON_VERSION_NAME) + ":" + json_number(JSON_VERSION) +
+                       ",\"result\":" + json_string(outcome_name(report.outcome)) +
                        ",\"ok\":" + json_bool(run_passed(report, extras));
     text += ",\"format\":" + json_string(geometry_for(report.format).name);
     text += ",\"boot_track\":" + json_string(!report.facts.loader     ? "boot_code"

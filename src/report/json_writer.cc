@@ -40,6 +40,12 @@ std::string json_object(const std::vector<JsonField>& fields) {
     return text + "}";
 }
 
+std::string json_report(const std::vector<JsonField>& fields) {
+    std::vector<JsonField> all = {{JSON_VERSION_NAME, json_number(JSON_VERSION)}};
+    all.insert(all.end(), fields.begin(), fields.end());
+    return json_object(all) + "\n";
+}
+
 std::string json_array(const std::vector<std::string>& values) {
     std::string text = "[";
     for (size_t i = 0; i < values.size(); i++) {

@@ -34,15 +34,15 @@ std::string boot_text(const ImageFacts& facts) {
             }
             return "Boot: SpinLoad's boot loader, starts the program at " + format_address(boot.exec_address) + "\n";
         case BootMode::raw: {
-            std::string text = "Boot: raw boot code: the boot ROM loads " + std::to_string(boot.page_count) +
-                               " pages (" + std::to_string(boot.code_size) + " bytes from the track) at " +
+            std::string text = "Boot: raw boot code: the boot ROM loads " + count_text(boot.page_count, "page") +
+                               " (" + std::to_string(boot.code_size) + " bytes from the track) at " +
                                format_address(boot.load_address) + " and starts it there\n";
             if (boot.min_input_size > 0) {
                 text += "  The image does not record the code's exact length: SpinLoad -t writes " +
-                        std::to_string(boot.page_count) + " pages for " + std::to_string(boot.min_input_size) +
+                        count_text(boot.page_count, "page") + " for " + std::to_string(boot.min_input_size) +
                         " to " + std::to_string(boot.max_input_size) + " bytes.\n";
             } else {
-                text += "  SpinLoad -t never writes " + std::to_string(boot.page_count) + " pages.\n";
+                text += "  SpinLoad -t never writes " + count_text(boot.page_count, "page") + ".\n";
             }
             return text;
         }
@@ -221,7 +221,7 @@ std::string source_json(const DiskFile& disk) {
 
 }  // namespace
 
-std::string listing_json(const ImageFacts& facts, const DiskFile* source) {
+std::string listing_json(const ImageFacts& facts, const DiskFile* source, const std::string& image_name) {
     const DiskGeometry& g = *facts.geometry;
     const bool loader = facts.boot.mode == BootMode::loader;
     std::vector<std::string> tracks;
@@ -258,7 +258,9 @@ std::string listing_json(const ImageFacts& facts, const DiskFile* source) {
             {"message", json_string(w.message)},
         }));
     }
-    std::vector<JsonField> fields = {
+    std::vector<JsonField> fields;
+    if (!image_name.empty()) fields.push_back({"image", json_string(image_name)});
+    fields.insert(fields.end(), {
         {"format", json_string(g.name)},
         {"image_size", json_number(facts.image_size)},
         {"track_count", json_number(static_cast<uint64_t>(g.track_count))},
@@ -270,9 +272,9 @@ std::string listing_json(const ImageFacts& facts, const DiskFile* source) {
         {"min_cpu_hz", hz ? json_number(hz) : JSON_NULL},
         {"label", label},
         {"warnings", json_array(warnings)},
-    };
+    });
     if (source && source->kind != DiskFileKind::image) fields.push_back({"source", source_json(*source)});
-    return json_object(fields) + "\n";
+    return json_report(fields);
 }
 
 size_t error_count(const ImageFacts& facts) {

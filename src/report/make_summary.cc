@@ -5,7 +5,9 @@
 
 #include "base/text.h"
 #include "base/units.h"
+#include "disk/finding_advice.h"
 #include "report/boot_report.h"
+#include "report/json_writer.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ std::string label_text(const LabelFacts& label) {
 std::string tracks_text(const MakeResult& result) {
     const ImageFacts& facts = result.facts;
     if (facts.boot.mode != BootMode::loader) {
-        return "boot code on 0 (" + std::to_string(facts.boot.page_count) + " pages at $2200)";
+        return "boot code on 0 (" + count_text(facts.boot.page_count, "page") + " at $2200)";
     }
     const size_t data = facts.tracks.size();
     std::string text = std::string(facts.boot.loader == LoaderKind::fast ? "fast boot loader" : "boot loader") +
@@ -58,6 +60,12 @@ std::string verified_text(const MakeResult& result) {
     return line + run_on_summary(result.boot);
 }
 
+std::string seconds_json(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", seconds);
+    return text;
+}
+
 }  // namespace
 
 std::string make_summary(const MakeResult& result, const std::string& output_name, DiskFileKind kind) {
@@ -75,10 +83,78 @@ std::string make_summary(const MakeResult& result, const std::string& output_nam
     return text;
 }
 
+std::string make_summary_json(const MakeResult& result, const std::string& output_name, DiskFileKind kind) {
+    const Program& program = result.program;
+    const size_t size = program.bytes.size();
+    std::vector<std::string> label;
+    for (const std::string& line : result.facts.label.lines) label.push_back(json_string(line));
+    std::vector<std::string> findings;
+    for (const MakeFinding& finding : result.findings) {
+        const char* level = finding.level == FindingLevel::note      ? "note"
+                            : finding.level == FindingLevel::warning ? "warning"
+                                                                     : "error";
+        findings.push_back(json_object({{"level", json_string(level)},
+                                        {"code", json_string(finding.code)},
+                                        {"message", json_string(finding.message)}}));
+    }
+    const bool raw = result.image_options.raw_boot;
+    return json_report({
+        {"output", output_name.empty() ? JSON_NULL : json_string(output_name)},
+        {"output_format", json_string(format_title(kind))},
+        {"disk", json_string(geometry_for(result.image_options.format).name)},
+        {"input_format", json_string(input_format_description(result.input_format))},
+        {"load_address", json_number(program.load_address)},
+        {"end_address", json_number(static_cast<uint16_t>(program.load_address + size - 1))},
+        {"size", json_number(size)},
+        {"pieces", json_number(program.pieces)},
+        {"start_address", json_number(raw ? program.load_address : result.start_address)},
+        {"boot", json_string(raw ? "raw" : "loader")},
+        {"loader", raw ? JSON_NULL : json_string(loader_info(result.image_options.loader).name)},
+        {"label", json_array(label)},
+        {"label_default", json_bool(result.facts.label.is_default)},
+        {"verified", json_bool(result.verified)},
+        {"boot_seconds", result.verified ? seconds_json(report_seconds(result.boot, result.boot.end_cycle)) : JSON_NULL},
+        {"cpu_hz", result.verified ? json_number(result.boot.settings.cpu_hz) : JSON_NULL},
+        {"findings", json_array(findings)},
+    });
+}
+
 std::string make_error_text(const MakeResult& result) {
     if (!result.refused_boot) return result.error;
     ReportExtras verdict;
     verdict.program_range = program_range(result.facts);
     verdict.program = &result.check;
     return boot_verdict_line(result.boot, verdict);
+}
+
+namespace {
+
+// The boot verdict without its "Boot failed: " head, to go inside a sentence.
+std::string without_verdict_head(const std::string& verdict) {
+    static const std::string HEAD = "Boot failed: ";
+    std::string text = verdict.compare(0, HEAD.size(), HEAD) == 0 ? verdict.substr(HEAD.size()) : verdict;
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
+}  // namespace
+
+MakeRefusal make_refusal(const MakeResult& result) {
+    const std::string advice = finding_advice(result.facts);
+    if (result.refused_crash) {
+        return {"the program crashed on the simulated machine", "see the error above",
+                "--allow-errors writes it anyway"};
+    }
+    if (result.refused_findings) {
+        if (!advice.empty()) return {advice, "", "--allow-errors writes it anyway"};
+        return {"the disk would not boot or would not load the program intact", "see the errors above",
+                "--allow-errors writes it anyway"};
+    }
+    const std::string verdict = without_verdict_head(make_error_text(result));
+    const std::string override_text = "--no-verify writes it without booting it";
+    if (!advice.empty()) return {advice, "", "the simulated boot failed (" + verdict + "); " + override_text};
+    return {"the disk does not boot: " + verdict,
+            "check the load and start addresses; 'spindisk boot' of a disk made with --no-verify shows each track "
+            "as the loader read it",
+            override_text};
 }

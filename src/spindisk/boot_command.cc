@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/units.h"
+#include "disk/finding_advice.h"
 #include "spindisk/arguments.h"
 #include "spindisk/command.h"
 #include "disk/boot_disk_facts.h"
@@ -73,7 +74,8 @@ const char BOOT_USAGE[] =
     "  --help            show this text\n"
     "\n"
     "The work is bounded: --cpu-hz times (--max-seconds plus --run-ms) may be\n"
-    "at most 10000000000 emulated cycles, about half a minute on a PC.\n"
+    "at most 10000000000 emulated cycles: at most about a minute of CPU time on a\n"
+    "PC (24 s measured on a 2-core build machine).\n"
     "8-inch disks with SpinLoad's standard loader need a 2 MHz machine: at about\n"
     "1 MHz it loses bytes (the fast loader of spindisk make --loader fast does not).\n"
     "A program that meets an undocumented opcode or fetches code where there is\n"
@@ -134,9 +136,11 @@ struct BenchOptions {
     bool screen_all = false;
 };
 
-// The simulator runs some 3e8 cycles a second: 1e10 cycles is about half a
-// minute, where 100 MHz for 3600 s would be some 20 minutes. The largest
-// default (8-inch, 1966080 Hz for 3600 s) stays within it.
+// 1e10 cycles took 24 s of CPU time here (a disk that never boots, 100 MHz
+// for 100 s) and 49 s on a slower PC: the help promises at most about a
+// minute, an upper bound that faster cores only make truer. 100 MHz for
+// 3600 s would take some 40 minutes. The largest default (8-inch, 1966080 Hz
+// for 3600 s) stays within it.
 constexpr double MAX_EMULATED_CYCLES = 1e10;
 
 // The settings the command line may change; unset ones take the disk's defaults.
@@ -492,5 +496,9 @@ CommandOutput run_boot(const std::vector<std::string>& args) {
     CommandOutput output;
     output.out = options.json ? boot_report_json(report, extras) : boot_report_text(report, extras);
     output.status = run_passed(report, extras) ? STATUS_SUCCESS : STATUS_FAILURE;
+    // The report says what happened; where the disk's own layout explains
+    // it, say why and what to do.
+    const std::string advice = output.status == STATUS_SUCCESS ? "" : finding_advice(disk.facts);
+    if (!advice.empty()) output.err += "spindisk: " + advice + "\n";
     return output;
 }

@@ -16,6 +16,12 @@ struct CommandOutput {
     std::string out;  // for standard output
     std::string err;  // for standard error, each line "spindisk: ..."
     int status = STATUS_SUCCESS;
+    // The file this run committed before its report, quoted: when the report
+    // cannot be printed, the message says the file was written all the same.
+    std::string written;
+    // For standard error after out, and only once all of out was written: the
+    // summary of a run whose output is standard output itself.
+    std::string err_after_out;
 };
 
 // A failure with one message line: "spindisk: <message>\n".
@@ -23,6 +29,11 @@ CommandOutput command_error(const std::string& message, int status = STATUS_FAIL
 
 // Bad usage: the message, then a pointer to the command's --help.
 CommandOutput usage_error(const std::string& command, const std::string& message);
+
+// A refusal in the house order: what is wrong, in the user's terms, and how
+// to fix it on one line ("spindisk: <cause>: <fix>"), then, when an option
+// overrides the check, "spindisk: nothing written; <override>" last.
+CommandOutput refusal(const std::string& cause, const std::string& fix, const std::string& override_text = "");
 
 using CommandRunner = CommandOutput (*)(const std::vector<std::string>& args);
 

@@ -7,9 +7,10 @@
 #include "spindisk/arguments.h"
 #include "spindisk/command.h"
 #include "spindisk/disk_writing.h"
+#include "spindisk/output_writing.h"
 
 const char CONVERT_USAGE[] =
-    "Usage: spindisk convert IN OUT [--force] [--lead-in-us N]\n"
+    "Usage: spindisk convert IN OUT [--force] [--lead-in-us N] [-q] [--json]\n"
     "Writes the disk IN in another format, chosen by OUT's extension:\n"
     "  .65d        the image's track slots\n"
     "  .hfe        an HFE file for a Gotek (FlashFloppy) or HxC floppy emulator\n"
@@ -24,21 +25,27 @@ const char CONVERT_USAGE[] =
     "  --lead-in-us N  for a .65d IN: time from the index pulse to a track's first\n"
     "                  byte, in microseconds (default 11700 on 5.25-inch, 3200 on 8-inch)\n"
     "  --force         overwrite OUT if it exists\n"
+    "  -q, --quiet     no summary, notes or warnings (errors still)\n"
+    "  --json          the summary as one JSON object (fields in the README)\n"
     "  --help          show this text\n"
     "\n"
-    "Exit status: 0 written, 1 failure, 2 bad usage.\n";
+    "The summary says which of a .65d's bytes a track did not give: the slot's\n"
+    "empty padding past the end of a track's recording, or bytes lost where the\n"
+    "recording runs on past the index.\n"
+    "Exit status: 0 written, 1 failure (the message says whether anything was\n"
+    "written), 2 bad usage.\n";
 
 namespace {
 
 const char COMMAND_NAME[] = "convert";
 const char LEAD_IN_OPTION[] = "lead-in-us";
-const char FORCE_OPTION[] = "force";
 
 const char TRUNCATION_HINT[] = "shorten --lead-in-us, or use 'spindisk hfe --allow-truncation' to drop them";
 
 // The request from the command line; an empty error means it is good.
 std::string parse_convert_request(const std::vector<std::string>& args, DiskWriteRequest& request) {
-    const ParsedArguments parsed = parse_command_arguments(args, {{LEAD_IN_OPTION, true}, {FORCE_OPTION, false}});
+    const ParsedArguments parsed =
+        parse_command_arguments(args, {{LEAD_IN_OPTION, true}, FORCE_OPTION, QUIET_OPTION, JSON_OPTION});
     const std::string error = take_write_request(parsed, "missing IN and OUT", "missing OUT", request);
     if (!error.empty()) return error;
     request.truncation_hint = TRUNCATION_HINT;
@@ -56,8 +63,7 @@ std::string parse_convert_request(const std::vector<std::string>& args, DiskWrit
 // What was written, then what the conversion kept and lost.
 std::string convert_summary(const DiskWriteRequest& request, const WrittenDisk& written) {
     const DiskFile& disk = written.disk;
-    const std::string slot = std::to_string(disk.geometry->track_slot_size);
-    std::string text = "wrote " + quoted_name(request.out_name) + ": " + format_title(request.format.kind) + ", " +
+    std::string text = "wrote " + output_name_text(request.out_name) + ": " + format_title(request.format.kind) + ", " +
                        disk.geometry->name + ", " + std::to_string(disk.geometry->track_count) + " tracks, " +
                        std::to_string(written.file_size) + " bytes\n";
     if (disk.kind == DiskFileKind::image) {
@@ -66,8 +72,8 @@ std::string convert_summary(const DiskWriteRequest& request, const WrittenDisk& 
     }
     text += "read from " + quoted_name(request.in_name) + ": " + disk_source_text(disk) + "\n";
     if (request.format.kind != DiskFileKind::image) return text + "tracks copied as they stand\n";
-    return text + count_range_text(unrecovered_bytes(disk)) + " bytes of each track's " + slot +
-           " could not be recovered and are zero\n";
+    for (const std::string& line : unfilled_bytes_text(disk)) text += line + "\n";
+    return text;
 }
 
 }  // namespace
@@ -79,10 +85,12 @@ CommandOutput run_convert(const std::vector<std::string>& args) {
     WrittenDisk written;
     CommandOutput output;
     if (!write_disk_as(COMMAND_NAME, request, written, output)) return output;
-    if (request.format.kind != DiskFileKind::image) output.err = short_lead_in_warning(written.disk, written.lead_in_us);
+    std::string warnings;
+    if (request.format.kind != DiskFileKind::image) warnings = short_lead_in_warning(written.disk, written.lead_in_us);
     for (const std::string& problem : disk_decode_problems(written.disk)) {
-        output.err += "spindisk: warning: " + quoted_name(request.in_name) + ": " + problem + "\n";
+        warnings += "spindisk: warning: " + quoted_name(request.in_name) + ": " + problem + "\n";
     }
-    output.out = convert_summary(request, written);
+    const std::string summary = request.json ? disk_write_json(request, written) : convert_summary(request, written);
+    add_report(output, request.out_name, summary, warnings, request.quiet);
     return output;
 }

@@ -6,6 +6,7 @@
 #include "format/osi_stream_format.h"
 #include "image/geometry.h"
 #include "sim/boot_run.h"
+#include "report/json_writer.h"
 #include "spindisk/output_writing.h"
 
 namespace {
@@ -75,11 +76,7 @@ bool encode_and_write(const DiskWriteRequest& request, WrittenDisk& written, Com
                                 format_title(request.format.kind) + ": " + error);
         return false;
     }
-    error = write_output_file(request.out_name, request.force, bytes);
-    if (!error.empty()) {
-        failure = command_error(error);
-        return false;
-    }
+    if (!deliver_output(request.out_name, request.force, bytes, failure)) return false;
     written.file_size = bytes.size();
     return true;
 }
@@ -96,6 +93,42 @@ bool write_disk_as(const std::string& command, const DiskWriteRequest& request, 
     return lay_out(command, request, written, failure) && encode_and_write(request, written, failure);
 }
 
+std::string disk_write_json(const DiskWriteRequest& request, const WrittenDisk& written) {
+    const DiskFile& disk = written.disk;
+    const auto numbers = [](const std::vector<size_t>& counts) {
+        std::vector<std::string> values;
+        for (const size_t count : counts) values.push_back(json_number(count));
+        return json_array(values);
+    };
+    std::vector<JsonField> fields = {
+        {"output", names_standard_output(request.out_name) ? JSON_NULL : json_string(request.out_name)},
+        {"output_format", json_string(format_title(request.format.kind))},
+        {"input", json_string(request.in_name)},
+        {"input_format", json_string(format_title(disk.kind))},
+        {"disk", json_string(disk.geometry->name)},
+        {"track_count", json_number(static_cast<uint64_t>(disk.geometry->track_count))},
+        {"track_size", json_number(disk.geometry->track_slot_size)},
+        {"file_size", json_number(written.file_size)},
+    };
+    if (disk.kind == DiskFileKind::image && request.format.kind != DiskFileKind::image) {
+        fields.push_back({"lead_in_us", number_text(written.lead_in_us)});
+        fields.push_back({"bytes_fit", numbers(disk.layout.bytes_sent)});
+    }
+    if (disk.kind != DiskFileKind::image) {
+        std::vector<size_t> decoded, unrecorded, lost;
+        for (const TrackDecodeReport& track : disk.decoded) {
+            decoded.push_back(track.bytes);
+            const size_t missing = disk.geometry->track_slot_size - track.bytes;
+            unrecorded.push_back(track.cut_off ? 0 : missing);
+            lost.push_back(track.cut_off ? missing : 0);
+        }
+        fields.push_back({"decoded_bytes", numbers(decoded)});
+        fields.push_back({"unrecorded_bytes", numbers(unrecorded)});
+        fields.push_back({"lost_bytes", numbers(lost)});
+    }
+    return json_report(fields);
+}
+
 std::string take_write_request(const ParsedArguments& parsed, const char* missing_both, const char* missing_out,
                                DiskWriteRequest& request) {
     if (!parsed.error.empty()) return parsed.error;
@@ -103,7 +136,9 @@ std::string take_write_request(const ParsedArguments& parsed, const char* missin
     if (parsed.positional.size() > 2) return "unexpected argument " + quoted_name(parsed.positional[2]);
     request.in_name = parsed.positional[0];
     request.out_name = parsed.positional[1];
-    request.force = parsed.has("force");
+    request.force = parsed.has(FORCE_OPTION.name);
+    request.quiet = parsed.has(QUIET_OPTION.name);
+    request.json = parsed.has(JSON_OPTION.name);
     return "";
 }
 

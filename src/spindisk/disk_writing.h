@@ -19,6 +19,8 @@ struct DiskWriteRequest {
     double lead_in_us = 0;
     bool allow_truncation = false;  // write without non-zero bytes that do not fit
     bool force = false;
+    bool quiet = false;  // -q
+    bool json = false;   // --json: the summary as JSON
     const char* truncation_hint = "";  // the line after a refused truncation
 };
 
@@ -46,10 +48,15 @@ std::string lead_in_fit_text(const WrittenDisk& written);
 
 // Reads IN, lays a .65d out in time, refuses an output extension that does
 // not fit the disk and bytes that do not fit a revolution (unless allowed),
-// encodes and writes OUT. False with the command's failure: status 1, or
-// bad usage for a lead-in or extension that cannot be.
+// encodes and writes OUT (see deliver_output: output then names the file
+// written, or holds the bytes for standard output). False with output the
+// command's failure: status 1, or bad usage for a lead-in or extension that
+// cannot be.
 bool write_disk_as(const std::string& command, const DiskWriteRequest& request, WrittenDisk& written,
-                   CommandOutput& failure);
+                   CommandOutput& output);
+
+// The summary of hfe and convert as one JSON object (fields in the README).
+std::string disk_write_json(const DiskWriteRequest& request, const WrittenDisk& written);
 
 // Whole numbers as such, fractions to three places: 11700, 5.5, 0.125.
 std::string number_text(double value);

@@ -8,9 +8,11 @@
 #include "spindisk/arguments.h"
 #include "spindisk/command.h"
 #include "spindisk/disk_writing.h"
+#include "report/json_writer.h"
+#include "spindisk/output_writing.h"
 
 const char HFE_USAGE[] =
-    "Usage: spindisk hfe IMAGE OUT.hfe [--lead-in-us N] [--allow-truncation] [--force]\n"
+    "Usage: spindisk hfe IMAGE OUT.hfe [--lead-in-us N] [--allow-truncation] [--force] [-q] [--json]\n"
     "Writes an OSI disk image (.65d) as an HFE file for a Gotek (FlashFloppy) or\n"
     "HxC floppy emulator. Each track is one revolution: the slot's bytes as serial\n"
     "frames, starting a lead-in after the index pulse, idle elsewhere; side 1 is blank.\n"
@@ -24,16 +26,19 @@ const char HFE_USAGE[] =
     "                       shorter than the index pulse (5500 / 3000) will not boot\n"
     "  --allow-truncation   write even when non-zero bytes do not fit in a revolution\n"
     "  --force              overwrite OUT.hfe if it exists\n"
+    "  -q, --quiet          no summary, notes or warnings (errors still)\n"
+    "  --json               the summary as one JSON object (fields in the README)\n"
     "  -h, --help           show this help\n"
     "\n"
-    "Exit status: 0 written, 1 failure, 2 bad usage.\n";
+    "OUT.hfe may be '-' (standard output); the summary then goes to standard error.\n"
+    "Exit status: 0 written, 1 failure (the message says whether anything was\n"
+    "written), 2 bad usage.\n";
 
 namespace {
 
 const char COMMAND_NAME[] = "hfe";
 const char LEAD_IN_OPTION[] = "lead-in-us";
 const char ALLOW_TRUNCATION_OPTION[] = "allow-truncation";
-const char FORCE_OPTION[] = "force";
 
 constexpr double BITS_PER_KBIT = 1000.0;
 
@@ -42,7 +47,7 @@ const char TRUNCATION_HINT[] = "shorten --lead-in-us, or give --allow-truncation
 // The request from the command line; an empty error means it is good.
 std::string parse_hfe_request(const std::vector<std::string>& args, DiskWriteRequest& request) {
     const ParsedArguments parsed = parse_command_arguments(
-        args, {{LEAD_IN_OPTION, true}, {ALLOW_TRUNCATION_OPTION, false}, {FORCE_OPTION, false}});
+        args, {{LEAD_IN_OPTION, true}, {ALLOW_TRUNCATION_OPTION, false}, FORCE_OPTION, QUIET_OPTION, JSON_OPTION});
     const std::string error = take_write_request(parsed, "missing IMAGE and OUT.hfe", "missing OUT.hfe", request);
     if (!error.empty()) return error;
     request.format = {DiskFileKind::hfe, DiskFormat::mini};
@@ -57,7 +62,7 @@ std::string hfe_summary(const DiskWriteRequest& request, const WrittenDisk& writ
     HfeLayout layout;
     std::string error;
     hfe_layout_for(disk.signal, layout, error);  // the file was written from this layout
-    std::string text = "wrote " + request.out_name + ": " + disk.geometry->name + ", " +
+    std::string text = "wrote " + output_name_text(request.out_name) + ": " + disk.geometry->name + ", " +
                        std::to_string(layout.track_count) + " tracks, " + std::to_string(written.file_size) +
                        " bytes\n";
     text += "each track: one revolution of " + std::to_string(layout.bits_per_revolution) + " bit times at " +
@@ -79,8 +84,10 @@ CommandOutput run_hfe(const std::vector<std::string>& args) {
     WrittenDisk written;
     CommandOutput output;
     if (!write_disk_as(COMMAND_NAME, request, written, output)) return output;
-    output.err = short_lead_in_warning(written.disk, written.lead_in_us);
-    if (!written.loss.empty()) output.err += "spindisk: warning: " + written.loss + " and are left out\n";
-    output.out = hfe_summary(request, written);
+    std::string warnings = short_lead_in_warning(written.disk, written.lead_in_us);
+    if (!written.loss.empty()) warnings += "spindisk: warning: " + written.loss + " and are left out\n";
+    const std::string summary =
+        request.json ? disk_write_json(request, written) : hfe_summary(request, written);
+    add_report(output, request.out_name, summary, warnings, request.quiet);
     return output;
 }

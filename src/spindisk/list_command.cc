@@ -2,10 +2,13 @@
 #include "spindisk/arguments.h"
 #include "spindisk/command.h"
 #include "disk/disk_file.h"
+#include "base/text.h"
+#include "report/json_writer.h"
 #include "report/listing.h"
+#include "spindisk/output_writing.h"
 
 const char LIST_USAGE[] =
-    "Usage: spindisk list [--json] [--strict] IMAGE\n"
+    "Usage: spindisk list [--json] [--strict] IMAGE...\n"
     "Shows what is on a disk: its format, the boot track (SpinLoad's loader,\n"
     "raw boot code or unknown code), the data tracks as the loader reads them,\n"
     "the program's size and addresses, the directory label, and warnings about\n"
@@ -15,15 +18,41 @@ const char LIST_USAGE[] =
     "controller reads them, and the listing says how many bytes each gave and\n"
     "which had parity or framing errors. With SpinLoad's loader it also gives\n"
     "the slowest CPU clock at which the loader keeps up with the disk.\n"
+    "Several images are listed in order: in text one block each, headed by its\n"
+    "name; with --json one object per line, each naming its image. An image\n"
+    "that cannot be read is reported (with --json as an object with \"error\")\n"
+    "and the others are still listed.\n"
     "\n"
     "Options:\n"
-    "  --json     print the same facts as one JSON object (fields in the README)\n"
+    "  --json     print the same facts as JSON, one object per image (fields in the README)\n"
     "  --strict   exit with 1 when any finding is an error\n"
-    "  --help     show this text\n";
+    "  --help     show this text\n"
+    "\n"
+    "Exit status: 0 listed, 1 an image could not be read (or, with --strict, has\n"
+    "an error), 2 bad usage.\n";
 
 namespace {
 
-const std::vector<OptionSpec> LIST_OPTIONS = {{"json", false}, {"strict", false}};
+const std::vector<OptionSpec> LIST_OPTIONS = {JSON_OPTION, {"strict", false}};
+
+// One image's listing (and its failure or --strict error) into output.
+void list_one(const std::string& name, bool json, bool strict, bool headed, CommandOutput& output) {
+    DiskFile disk;
+    std::string error;
+    if (headed && !json) output.out += (output.out.empty() ? "" : "\n") + quoted_name(name) + ":\n";
+    if (!load_disk_file(name, disk, error)) {
+        output.err += "spindisk: " + error + "\n";
+        if (json) output.out += json_report({{"image", json_string(name)}, {"error", json_string(error)}});
+        output.status = STATUS_FAILURE;
+        return;
+    }
+    output.out += json ? listing_json(disk.facts, &disk, name) : listing_text(disk.facts, &disk);
+    const size_t errors = error_count(disk.facts);
+    if (strict && errors > 0) {
+        output.err += "spindisk: " + quoted_name(name) + " has " + count_text(errors, "error") + " (--strict)\n";
+        output.status = STATUS_FAILURE;
+    }
+}
 
 }  // namespace
 
@@ -31,18 +60,10 @@ CommandOutput run_list(const std::vector<std::string>& args) {
     const ParsedArguments parsed = parse_command_arguments(args, LIST_OPTIONS);
     if (!parsed.error.empty()) return usage_error("list", parsed.error);
     if (parsed.positional.empty()) return usage_error("list", "missing IMAGE");
-    if (parsed.positional.size() > 1) return usage_error("list", "unexpected argument '" + parsed.positional[1] + "'");
-
-    DiskFile disk;
-    std::string error;
-    if (!load_disk_file(parsed.positional[0], disk, error)) return command_error(error);
     CommandOutput output;
-    output.out = parsed.has("json") ? listing_json(disk.facts, &disk) : listing_text(disk.facts, &disk);
-    const size_t errors = error_count(disk.facts);
-    if (parsed.has("strict") && errors > 0) {
-        output.err = "spindisk: " + quoted_name(parsed.positional[0]) + " has " + std::to_string(errors) +
-                     (errors == 1 ? " error" : " errors") + " (--strict)\n";
-        output.status = STATUS_FAILURE;
+    const bool headed = parsed.positional.size() > 1;
+    for (const std::string& name : parsed.positional) {
+        list_one(name, parsed.has(JSON_OPTION.name), parsed.has("strict"), headed, output);
     }
     return output;
 }

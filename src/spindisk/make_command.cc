@@ -18,7 +18,7 @@ const char MAKE_USAGE[] =
     "Usage: spindisk make INPUT [-o OUTPUT] [--load ADDR] [--start ADDR] [--disk 5|8] [--label TEXT]\n"
     "              [--boot-track] [--loader standard|fast] [--input-format auto|raw|65v|cc65|ihex|srec]\n"
     "              [--output-format 65d|hfe|osi] [--machine NAME] [--ram KB]\n"
-    "              [--no-verify] [--allow-errors] [--force] [-q]\n"
+    "              [--no-verify] [--allow-errors] [--force] [-q] [--json]\n"
     "Makes a bootable disk from a program: a raw binary, OSI 65V monitor text,\n"
     "cc65's hybrid output (-u __BOOT__), Intel HEX or S-records. The image is\n"
     "built as SpinLoad builds it, read back, and booted on the simulated machine,\n"
@@ -46,23 +46,25 @@ const char MAKE_USAGE[] =
     "  --allow-errors       write despite error-level findings and a crash (shown\n"
     "                       as warnings)\n"
     "  --force              overwrite OUTPUT if it exists\n"
-    "  -q, --quiet          no summary, no warnings\n"
+    "  -q, --quiet          no summary, notes or warnings (errors still)\n"
+    "  --json               the summary as one JSON object (fields in the README)\n"
     "  -h, --help           show this help\n"
     "\n"
-    "INPUT may be '-' (standard input); then -o is needed.\n"
-    "Exit status: 0 written, 1 failure (nothing written), 2 bad usage.\n";
+    "INPUT may be '-' (standard input); then -o is needed. With -o - the summary\n"
+    "goes to standard error.\n"
+    "Exit status: 0 written, 1 failure (the message says whether anything was\n"
+    "written), 2 bad usage.\n";
 
 namespace {
 
 const char COMMAND_NAME[] = "make";
-const char STANDARD_STREAM[] = "-";
 constexpr uint64_t MAX_INPUT_FILE = 4u << 20;  // far above the largest program in any format
 
 const std::vector<OptionSpec> MAKE_OPTIONS = {
     {"output", true, 'o'},    {"load", true},         {"start", true},        {"disk", true},
     {"label", true},          {"boot-track", false},  {"input-format", true}, {"output-format", true},
-    {"no-verify", false},     {"allow-errors", false}, {"force", false},      {"quiet", false, 'q'},
-    {"loader", true},         MACHINE_OPTION_SPECS[0], MACHINE_OPTION_SPECS[1],
+    {"no-verify", false},     {"allow-errors", false}, FORCE_OPTION,          QUIET_OPTION,
+    {"loader", true},         JSON_OPTION,            MACHINE_OPTION_SPECS[0], MACHINE_OPTION_SPECS[1],
 };
 
 // What the command line asks for beyond make_disk's options.
@@ -72,6 +74,7 @@ struct MakeRequest {
     std::string output;
     bool force = false;
     bool quiet = false;
+    bool json = false;
 };
 
 bool address_option(const ParsedArguments& parsed, const char* name, bool& has, uint16_t& address, std::string& error) {
@@ -169,7 +172,8 @@ bool parse_make_request(const std::vector<std::string>& args, MakeRequest& reque
     options.verify = !parsed.has("no-verify");
     options.allow_errors = parsed.has("allow-errors");
     request.force = parsed.has("force");
-    request.quiet = parsed.has("quiet");
+    request.quiet = parsed.has(QUIET_OPTION.name);
+    request.json = parsed.has(JSON_OPTION.name);
     if (parsed.has("label")) {
         options.has_label = true;
         if (!label_from_text(parsed.values.at("label"), options.label)) {
@@ -213,11 +217,15 @@ std::string findings_text(const MakeResult& result, bool quiet) {
 }
 
 CommandOutput refused(const MakeResult& result, bool quiet) {
-    CommandOutput output = result.status == MakeStatus::bad_usage ? usage_error(COMMAND_NAME, result.error)
-                                                                  : command_error(make_error_text(result));
+    CommandOutput output;
+    if (result.refused_findings || result.refused_boot || result.refused_crash) {
+        const MakeRefusal words = make_refusal(result);
+        output = refusal(words.cause, words.fix, words.override_text);
+    } else {
+        output = result.status == MakeStatus::bad_usage ? usage_error(COMMAND_NAME, result.error)
+                                                        : command_error(make_error_text(result));
+    }
     output.err = findings_text(result, quiet) + output.err;
-    if (result.refused_findings) output.err += "spindisk: nothing written; --allow-errors writes it anyway\n";
-    if (result.refused_boot) output.err += "spindisk: nothing written; --no-verify writes it without booting it\n";
     return output;
 }
 
@@ -234,18 +242,11 @@ CommandOutput run_make(const std::vector<std::string>& args) {
     if (result.status != MakeStatus::ok) return refused(result, request.quiet);
 
     CommandOutput output;
-    const bool to_stdout = request.output == STANDARD_STREAM;
-    if (to_stdout) {
-        output.out.assign(result.output.begin(), result.output.end());
-    } else {
-        const std::string write_error = write_output_file(request.output, request.force, result.output);
-        if (!write_error.empty()) return command_error(write_error);
-    }
-    output.err = findings_text(result, request.quiet);
-    if (!request.quiet) {
-        const std::string summary = make_summary(result, to_stdout ? "standard output" : request.output,
-                                                 request.options.output_kind);
-        (to_stdout ? output.err : output.out) += summary;
-    }
+    if (!deliver_output(request.output, request.force, result.output, output)) return output;
+    const std::string summary =
+        request.json ? make_summary_json(result, names_standard_output(request.output) ? "" : request.output,
+                                         request.options.output_kind)
+                     : make_summary(result, output_name_text(request.output), request.options.output_kind);
+    add_report(output, request.output, summary, findings_text(result, request.quiet), request.quiet);
     return output;
 }

@@ -19,7 +19,8 @@ const char PROGRAM_USAGE_HEAD[] =
 
 const char PROGRAM_USAGE_TAIL[] =
     "\n"
-    "Run 'spindisk COMMAND --help' for a command's options.\n"
+    "Run 'spindisk COMMAND --help' (or 'spindisk help COMMAND') for a command's\n"
+    "options.\n"
     "Options: --help, --version\n"
     "Exit status: 0 success, 1 failure, 2 bad usage.\n";
 
@@ -31,6 +32,13 @@ std::string program_usage() {
         text += "  " + name + command.summary + "\n";
     }
     return text + PROGRAM_USAGE_TAIL;
+}
+
+const Command* command_named(const std::string& name) {
+    for (const Command& command : spindisk_commands()) {
+        if (name == command.name) return &command;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -61,6 +69,12 @@ const std::vector<Command>& spindisk_commands() {
     return COMMANDS;
 }
 
+CommandOutput refusal(const std::string& cause, const std::string& fix, const std::string& override_text) {
+    CommandOutput output = command_error(fix.empty() ? cause : cause + ": " + fix);
+    if (!override_text.empty()) output.err += "spindisk: nothing written; " + override_text + "\n";
+    return output;
+}
+
 CommandOutput run_spindisk(const std::vector<std::string>& args) {
     CommandOutput output;
     if (args.size() < 2) {
@@ -69,25 +83,31 @@ CommandOutput run_spindisk(const std::vector<std::string>& args) {
         return output;
     }
     const std::string& first = args[1];
-    if (first == "--help" || first == "-h" || first == "help") {
+    if (first == "--help" || first == "-h" || (first == "help" && args.size() == 2)) {
         output.out = program_usage();
+        return output;
+    }
+    // "help CMD" is "CMD --help", as git and cargo have it.
+    if (first == "help") {
+        const Command* command = command_named(args[2]);
+        if (!command) return usage_error("", "unknown command " + quoted_name(args[2]));
+        if (args.size() > 3) return usage_error("", "help takes one COMMAND");
+        output.out = command->usage;
         return output;
     }
     if (first == "--version") {
         output.out = std::string("spindisk ") + SPIN_VERSION + "\n";
         return output;
     }
-    for (const Command& command : spindisk_commands()) {
-        if (first != command.name) continue;
-        const std::vector<std::string> rest(args.begin() + 2, args.end());
-        for (const std::string& arg : rest) {
-            if (arg == "--") break;
-            if (arg == "--help" || arg == "-h") {
-                output.out = command.usage;
-                return output;
-            }
+    const Command* command = command_named(first);
+    if (!command) return usage_error("", "unknown command " + quoted_name(first));
+    const std::vector<std::string> rest(args.begin() + 2, args.end());
+    for (const std::string& arg : rest) {
+        if (arg == "--") break;
+        if (arg == "--help" || arg == "-h") {
+            output.out = command->usage;
+            return output;
         }
-        return command.run(rest);
     }
-    return usage_error("", "unknown command '" + first + "'");
+    return command->run(rest);
 }

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -149,34 +150,6 @@ TEST(Hostile, SpinLoadFailsCleanly) { run_hostile_cases(false); }
 // Windows command line can be: POSIX only.
 TEST(Hostile, PosixOnlyInputs) { run_hostile_cases(true); }
 
-// A FIFO has a writer on the other end; the run reads it like a pipe.
-TEST(Hostile, FifoInput) {
-    TempDir dir;
-    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
-    // The writer waits (a bounded time) for the reader, so a run that never
-    // opens the FIFO fails the test instead of hanging it.
-    std::thread writer([&] {
-        int fd = -1;
-        for (int attempt = 0; attempt < 1000 && fd < 0; attempt++) {
-            fd = open(dir.file("fifo").c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (fd < 0) return;
-        fcntl(fd, F_SETFL, 0);  // blocking writes from here on
-        const std::string data(4000, '\x60');
-        ssize_t ignored = write(fd, data.data(), data.size());
-        (void)ignored;
-        close(fd);
-    });
-    ProcessOptions options;
-    options.working_directory = dir.path().string();
-    const ProcessResult r = run_process({spinload_binary(), "-l300", "fifo", "out.65d"}, options);
-    writer.join();
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(read_file(dir.file("out.65d")).size(), 92160u);
-    EXPECT_EQ(dir.listing(), (std::vector<std::string>{"fifo", "out.65d"}));
-}
-
 // Every spindisk command refuses a file that is not a whole image with the
 // same clear message, creates nothing and changes nothing.
 TEST(Hostile, SpindiskRefusesBrokenImages) {
@@ -208,7 +181,10 @@ TEST(Hostile, SpindiskRefusesBrokenImages) {
             const ProcessResult r = run_process(args, options);
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.err, image.err);
-            EXPECT_EQ(r.out, "");
+            // list --json keeps one object per image, the failure's too.
+            const std::string message = image.err.substr(10, image.err.size() - 11);  // "spindisk: ...\n"
+            const bool json = command[1] == "--json";
+            EXPECT_EQ(r.out, json ? "{\"json_version\":1,\"image\":\"bad.65d\",\"error\":\"" + message + "\"}\n" : "");
             EXPECT_EQ(read_file(dir.file("bad.65d")), bytes);
             EXPECT_EQ(dir.listing(), std::vector<std::string>{"bad.65d"});
         }
@@ -234,10 +210,15 @@ enum class Holds {
     link,           // link.65d, pointing at elsewhere/victim.65d
     directory,
     fifo,
+    two_starts,     // two.hex as the test wrote it
+    data_at_end,    // end.hex as the test wrote it
 };
 
 // Extra entries a case starts with, besides in.bin and disk.65d.
-enum class Extra { old_file, setuid_old_file, other_program, dangling_link, fifo };
+enum class Extra {
+    old_file, setuid_old_file, other_program, dangling_link, fifo, two_starts, data_at_end,
+    escape_program,  // the program under a name with control characters
+};
 
 using Action = std::function<void(const TempDir&, pid_t)>;
 
@@ -255,10 +236,18 @@ struct BreachCase {
     std::vector<std::pair<std::string, Holds>> after;  // besides in.bin and disk.65d, which never change
 };
 
-const Bytes PROGRAM = pattern_bytes(1000, 1);
-const Bytes OTHER_PROGRAM = pattern_bytes(1500, 9);
+// Both load and start at $0300 (-l300), where a JMP to itself keeps the
+// started program from running its pattern as code.
+const Bytes PROGRAM = runnable_pattern(1000, 1, 0x0300);
+const Bytes OTHER_PROGRAM = runnable_pattern(1500, 9, 0x0300);
 const Bytes OLD_BYTES = pattern_bytes(5000, 5);
 const Bytes THEIR_BYTES = {'t', 'h', 'e', 'i', 'r', 's'};
+// Intel HEX that a lenient reader would take: LDA #$01, RTS at $0300, then
+// start records (type 05) for $0300 and $0400; and an end-of-file record
+// that carries a byte ($AA: 01 + 00 + 00 + 01 + AA = $AC, checksum $54).
+const std::string TWO_STARTS = ":03030000A90160F0\n:0400000500000300F4\n:0400000500000400F3\n:00000001FF\n";
+const std::string ESCAPE_NAME = "\x1b[2J\x07";  // clears the screen and rings the bell
+const std::string DATA_AT_END = ":03030000A90160F0\n:01000001AA54\n";
 constexpr size_t MINI_IMAGE_SIZE = 92160;
 constexpr size_t TRACK_SIZE = 2304;
 constexpr size_t TRACK_HEADER_SIZE = 10;  // "CW", track, "X", then the page header before the bytes
@@ -312,6 +301,8 @@ Bytes expected_content(Holds holds) {
         case Holds::link: return text_bytes("link to elsewhere/victim.65d");
         case Holds::directory: return text_bytes("directory");
         case Holds::fifo: return text_bytes("fifo");
+        case Holds::two_starts: return text_bytes(TWO_STARTS);
+        case Holds::data_at_end: return text_bytes(DATA_AT_END);
     }
     return {};
 }
@@ -352,6 +343,15 @@ void add_extra(const TempDir& dir, Extra extra) {
             break;
         case Extra::fifo:
             ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+            break;
+        case Extra::escape_program:
+            write_file(dir.file(ESCAPE_NAME + ".bin"), PROGRAM);
+            break;
+        case Extra::two_starts:
+            write_file(dir.file("two.hex"), text_bytes(TWO_STARTS));
+            break;
+        case Extra::data_at_end:
+            write_file(dir.file("end.hex"), text_bytes(DATA_AT_END));
             break;
     }
 }
@@ -459,7 +459,8 @@ const BreachCase BREACHES[] = {
     {"boot --json onto a full device", Tool::spindisk, {"boot", "--json", "disk.65d"}, {}, 0, nullptr,
      StdoutKind::file, 1, 0, REPORT_NOT_WRITTEN, {}},
     {"extract onto a full device", Tool::spindisk, {"extract", "disk.65d", "out.bin"}, {}, 0, nullptr,
-     StdoutKind::file, 1, 0, REPORT_NOT_WRITTEN, {{"out.bin", Holds::program}}},
+     StdoutKind::file, 1, 0, "spindisk: wrote 'out.bin', but could not write the summary to standard output\n",
+     {{"out.bin", Holds::program}}},
     // spindisk shows control characters in names escaped, and bounds a boot's work.
     {"terminal escapes in a file name", Tool::spindisk, {"list", "\x1b[2J\x07\xc2\x9b.65d"}, {}, 0, nullptr, CAPTURED,
      1, 0, "spindisk: cannot open '\\x1B[2J\\x07\\xC2\\x9B.65d': no such file\n", {}},
@@ -507,6 +508,248 @@ TEST(Hostile, PosixOnlyOutputBreaches) {
         EXPECT_EQ(r.signal, c.signal);
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(tree_of(dir.path()), expected_tree(c));
+    }
+}
+
+// What the tools say is exactly what happened: a file committed before a
+// report that could not be printed is said to be written; a name never
+// drives the terminal; a FIFO nothing writes to is refused at once rather
+// than waited on; HEX that a lenient reader would take is refused at its line.
+struct HonestCase {
+    const char* name;
+    Tool tool;
+    std::vector<std::string> args;  // after the program name
+    std::vector<Extra> extras;
+    StdoutKind stdout_kind;         // file: /dev/full
+    int status;
+    std::string out_head;  // a captured standard output starts with this ("" for none at all)
+    std::string err;
+    std::vector<std::pair<std::string, Holds>> after;  // besides in.bin and disk.65d
+};
+
+const std::string SUMMARY_LOST = "', but could not write the summary to standard output\n";
+const std::string ESCAPE_SHOWN = "\\x1B[2J\\x07";
+const std::string NOTHING_WRITES = "': it is a FIFO that nothing writes to; start its writer first, or give a file\n";
+constexpr StdoutKind FULL = StdoutKind::file;
+constexpr StdoutKind CLOSED = StdoutKind::closed;
+
+const HonestCase HONEST[] = {
+    // The file is committed before the summary; a lost summary does not unsay it.
+    {"make onto a full device", Tool::spindisk, {"make", "in.bin", "--load", "300", "-o", "c2.65d"}, {}, FULL, 1, "",
+     "spindisk: wrote 'c2.65d" + SUMMARY_LOST, {{"c2.65d", Holds::image}}},
+    {"make without standard output", Tool::spindisk, {"make", "in.bin", "--load", "300", "-o", "c2.65d"}, {}, CLOSED,
+     1, "", "spindisk: wrote 'c2.65d" + SUMMARY_LOST, {{"c2.65d", Holds::image}}},
+    {"make -q onto a full device: nothing to lose", Tool::spindisk,
+     {"make", "in.bin", "--load", "300", "-o", "c2.65d", "-q"}, {}, FULL, 0, "", "", {{"c2.65d", Holds::image}}},
+    {"hfe without standard output", Tool::spindisk, {"hfe", "disk.65d", "out.hfe"}, {}, CLOSED, 1, "",
+     "spindisk: wrote 'out.hfe" + SUMMARY_LOST, {{"out.hfe", Holds::hfe}}},
+    {"convert onto a full device", Tool::spindisk, {"convert", "disk.65d", "out.hfe"}, {}, FULL, 1, "",
+     "spindisk: wrote 'out.hfe" + SUMMARY_LOST, {{"out.hfe", Holds::hfe}}},
+    {"extract without standard output", Tool::spindisk, {"extract", "disk.65d", "out.bin"}, {}, CLOSED, 1, "",
+     "spindisk: wrote 'out.bin" + SUMMARY_LOST, {{"out.bin", Holds::program}}},
+    // Standard output as the output: nothing is said to be written unless all of it was.
+    {"make -o - onto a full device", Tool::spindisk, {"make", "in.bin", "--load", "300", "-o", "-"}, {}, FULL, 1, "",
+     REPORT_NOT_WRITTEN, {}},
+    {"extract - onto a full device", Tool::spindisk, {"extract", "disk.65d", "-"}, {}, FULL, 1, "",
+     REPORT_NOT_WRITTEN, {}},
+    {"SpinLoad's usage onto a full device", Tool::spinload, {"-l300"}, {}, FULL, 1, "", "", {}},
+    {"SpinLoad's usage without standard output", Tool::spinload, {"-l300"}, {}, CLOSED, 1, "", "", {}},
+    // Control characters in names are escaped in every report.
+    {"make's summary", Tool::spindisk, {"make", "in.bin", "--load", "300", "-o", ESCAPE_NAME + ".65d"}, {},
+     CAPTURED, 0, "wrote '" + ESCAPE_SHOWN + ".65d': .65d image, 5.25-inch disk\n", "",
+     {{ESCAPE_NAME + ".65d", Holds::image}}},
+    {"make's default name", Tool::spindisk, {"make", ESCAPE_NAME + ".bin", "--load", "300"}, {Extra::escape_program},
+     CAPTURED, 0, "wrote '" + ESCAPE_SHOWN + ".65d': .65d image, 5.25-inch disk\n", "",
+     {{ESCAPE_NAME + ".bin", Holds::program}, {ESCAPE_NAME + ".65d", Holds::image}}},
+    {"hfe's summary", Tool::spindisk, {"hfe", "disk.65d", ESCAPE_NAME + ".hfe"}, {}, CAPTURED, 0,
+     "wrote '" + ESCAPE_SHOWN + ".hfe': 5.25-inch, 40 tracks, ", "", {{ESCAPE_NAME + ".hfe", Holds::hfe}}},
+    {"extract's SpinLoad command", Tool::spindisk, {"extract", "disk.65d", ESCAPE_NAME + "'.bin"}, {}, CAPTURED, 0,
+     "wrote 1000 bytes to '" + ESCAPE_SHOWN + "'.bin'\nload $0300, exec $0300: SpinLoad -l0300 -e0300 $'" +
+         ESCAPE_SHOWN + "\\'.bin'\n",
+     "", {{ESCAPE_NAME + "'.bin", Holds::program}}},
+    {"SpinLoad's messages", Tool::spinload, {"-l300", "in.bin", "disk.65d"}, {}, CAPTURED, 1, "",
+     "SpinLoad: Target file 'disk.65d' exists. Use -o to overwrite\r\n", {}},
+    {"SpinLoad's messages, escaped", Tool::spinload, {"-l300", "missing" + ESCAPE_NAME + ".bin"}, {}, CAPTURED, 255,
+     "", "SpinLoad: Can't open 'missing" + ESCAPE_SHOWN + ".bin' for input.\r\n", {}},
+    // A FIFO that nothing writes to would hold the run for ever.
+    {"list of a FIFO", Tool::spindisk, {"list", "fifo"}, {Extra::fifo}, CAPTURED, 1, "",
+     "spindisk: cannot read 'fifo" + NOTHING_WRITES, {{"fifo", Holds::fifo}}},
+    {"make of a FIFO", Tool::spindisk, {"make", "fifo", "--load", "300", "-o", "out.65d"}, {Extra::fifo}, CAPTURED, 1,
+     "", "spindisk: cannot read 'fifo" + NOTHING_WRITES, {{"fifo", Holds::fifo}}},
+    {"extract of a FIFO", Tool::spindisk, {"extract", "fifo", "out.bin"}, {Extra::fifo}, CAPTURED, 1, "",
+     "spindisk: cannot read 'fifo" + NOTHING_WRITES, {{"fifo", Holds::fifo}}},
+    {"boot --rom a FIFO", Tool::spindisk, {"boot", "disk.65d", "--rom", "fifo"}, {Extra::fifo}, CAPTURED, 1, "",
+     "spindisk: cannot read 'fifo" + NOTHING_WRITES, {{"fifo", Holds::fifo}}},
+    {"boot --expect a FIFO", Tool::spindisk, {"boot", "disk.65d", "--expect", "fifo"}, {Extra::fifo}, CAPTURED, 1, "",
+     "spindisk: cannot read 'fifo" + NOTHING_WRITES, {{"fifo", Holds::fifo}}},
+    {"boot --keys-file a FIFO", Tool::spindisk, {"boot", "disk.65d", "--keys-file", "fifo"}, {Extra::fifo}, CAPTURED,
+     1, "", "spindisk: cannot read 'fifo" + NOTHING_WRITES, {{"fifo", Holds::fifo}}},
+    {"SpinLoad of a FIFO", Tool::spinload, {"-l300", "fifo", "out.65d"}, {Extra::fifo}, CAPTURED, 255, "",
+     "SpinLoad: Can't open 'fifo' for input.\r\n", {{"fifo", Holds::fifo}}},
+    // HEX that says two things is refused at the line that says the second.
+    {"HEX with two start addresses", Tool::spindisk, {"make", "two.hex"}, {Extra::two_starts}, CAPTURED, 1, "",
+     "spindisk: 'two.hex' line 3: a second start address, $0400, after $0300\n", {{"two.hex", Holds::two_starts}}},
+    {"HEX with data in its end-of-file record", Tool::spindisk, {"make", "end.hex"}, {Extra::data_at_end}, CAPTURED,
+     1, "", "spindisk: 'end.hex' line 2: the end-of-file record carries data (1 byte); it has none\n",
+     {{"end.hex", Holds::data_at_end}}},
+};
+
+TEST(Hostile, PosixOnlyStatusesSayWhatHappened) {
+    for (const HonestCase& c : HONEST) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        write_file(dir.file("in.bin"), PROGRAM);
+        write_file(dir.file("disk.65d"), image_of(PROGRAM));
+        for (const Extra extra : c.extras) add_extra(dir, extra);
+
+        ProcessOptions options;
+        options.working_directory = dir.path().string();
+        options.stdout_kind = c.stdout_kind;
+        options.stdout_path = "/dev/full";
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), c.tool == Tool::spinload ? spinload_binary() : spindisk_binary());
+        const auto start = std::chrono::steady_clock::now();
+        const ProcessResult r = run_process(args, options);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        if (c.out_head.empty()) {
+            EXPECT_EQ(r.out, "");
+        } else {
+            EXPECT_EQ(r.out.substr(0, c.out_head.size()), c.out_head);
+        }
+        EXPECT_LT(seconds, 30.0) << "a run that waits on a FIFO takes for ever";
+        std::map<std::string, Bytes> expected = {{"in.bin", PROGRAM}, {"disk.65d", image_of(PROGRAM)}};
+        for (const auto& [name, holds] : c.after) expected[name] = expected_content(holds);
+        EXPECT_EQ(tree_of(dir.path()), expected);
+    }
+}
+
+// A FIFO whose writer is there, even slow, is read as a pipe. The test holds
+// it open (read and write, so its open does not wait) with the program in
+// it, and lets go once the run has read it all: the run then sees its end.
+TEST(Hostile, PosixOnlyFifoWithAWriterIsRead) {
+    for (const bool spinload : {true, false}) {
+        SCOPED_TRACE(spinload ? "SpinLoad" : "spindisk make");
+        TempDir dir;
+        ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+        const int fd = open(dir.file("fifo").c_str(), O_RDWR | O_CLOEXEC);  // the run must not inherit a writer
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, PROGRAM.data(), PROGRAM.size()), static_cast<ssize_t>(PROGRAM.size()));
+        std::thread writer([fd] {
+            int waiting = 1;
+            for (int tries = 0; tries < 10000 && ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0; tries++) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            close(fd);
+        });
+        ProcessOptions options;
+        options.working_directory = dir.path().string();
+        const ProcessResult r =
+            spinload ? run_process({spinload_binary(), "-l300", "fifo", "out.65d"}, options)
+                     : run_process({spindisk_binary(), "make", "fifo", "--load", "300", "-o", "out.65d", "-q"}, options);
+        writer.join();
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(read_file(dir.file("out.65d")), image_of(PROGRAM));
+    }
+}
+
+// A directory that cannot be synced after the rename (EIO): the file is
+// complete under its name, so the status stays 0, with a warning that it
+// may not survive a power cut. SpinLoad's interface has no warnings.
+TEST(Hostile, PosixOnlyDirectorySyncFailureIsAWarning) {
+    TempDir dir;
+    write_file(dir.file("in.bin"), PROGRAM);
+    write_file(dir.file("disk.65d"), image_of(PROGRAM));
+    ProcessOptions options;
+    options.working_directory = dir.path().string();
+    options.environment = fail_directory_sync_environment();
+    const ProcessResult r = run_process({spindisk_binary(), "extract", "disk.65d", "out.bin", "-q"}, options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "spindisk: warning: wrote 'out.bin', but its directory could not be synced: the file may not "
+                     "survive a power cut\n");
+    EXPECT_EQ(read_file(dir.file("out.bin")), PROGRAM);
+    const ProcessResult spinload = run_process({spinload_binary(), "-l300", "in.bin", "new.65d"}, options);
+    EXPECT_EQ(spinload.status, 0);
+    EXPECT_EQ(spinload.err, "");
+    EXPECT_EQ(read_file(dir.file("new.65d")), image_of(PROGRAM));
+}
+
+// Intel HEX of about size bytes: 16-byte records over $0300-$12FF, each
+// address given the same byte again and again, then the end-of-file record.
+std::string hex_of_size(size_t size) {
+    std::string text;
+    const std::string end = ":00000001FF\n";
+    for (unsigned i = 0;; i++) {
+        const unsigned address = 0x0300 + (i % 256) * 16;
+        unsigned sum = 16 + (address >> 8) + (address & 0xFF);
+        char line[64];
+        int at = std::snprintf(line, sizeof line, ":10%04X00", address);
+        for (int k = 0; k < 16; k++) {
+            at += std::snprintf(line + at, sizeof line - at, "EA");
+            sum += 0xEA;
+        }
+        std::snprintf(line + at, sizeof line - at, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
+        if (text.size() + std::strlen(line) + end.size() > size) break;
+        text += line;
+    }
+    return text + end;
+}
+
+// Out of memory under a limit on address space: from a limit too small to
+// start the program up to one where it succeeds, every run either cannot
+// start, says the tool's out-of-memory message with status 1 and leaves
+// nothing behind, or succeeds; never an abort. A sanitized build reserves
+// far more address space than these limits, so it is skipped there.
+TEST(Hostile, PosixOnlyOutOfMemory) {
+    if (BINARIES_SANITIZED) GTEST_SKIP() << "sanitizers reserve more address space than the limits leave";
+    TempDir dir;
+    write_file(dir.file("big.hex"), text_bytes(hex_of_size(4u << 20)));
+    write_file(dir.file("p8.bin"), pattern_bytes(60000, 3));
+    ProcessOptions in_dir;
+    in_dir.working_directory = dir.path().string();
+    ASSERT_EQ(run_process({spinload_binary(), "-8", "-l0300", "p8.bin", "d8.65d"}, in_dir).status, 0);
+    ASSERT_EQ(run_process({spindisk_binary(), "hfe", "d8.65d", "a8.hfe", "-q"}, in_dir).status, 0);
+    struct Case {
+        const char* name;
+        Tool tool;
+        std::string args;  // after the program, for the shell
+        std::string out_of_memory;
+    };
+    const std::string SPINDISK_OOM = "spindisk: out of memory\n";
+    const Case cases[] = {
+        {"make of a 4 MB HEX file", Tool::spindisk, "make big.hex -o out.65d -q", SPINDISK_OOM},
+        {"list of an 8-inch HFE file", Tool::spindisk, "list a8.hfe", SPINDISK_OOM},
+        {"extract", Tool::spindisk, "extract a8.hfe out.bin -q", SPINDISK_OOM},
+        {"convert", Tool::spindisk, "convert a8.hfe out.65d -q", SPINDISK_OOM},
+        {"hfe", Tool::spindisk, "hfe d8.65d out.hfe -q", SPINDISK_OOM},
+        {"SpinLoad", Tool::spinload, "-8 -l300 p8.bin out.65d", "SpinLoad: Can't allocate memory!\r\n"},
+    };
+    const auto names_before = dir.listing();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool said_out_of_memory = false, succeeded = false;
+        for (int limit_kb = 2000; limit_kb <= 64000 && !succeeded; limit_kb += 500) {
+            SCOPED_TRACE(limit_kb);
+            const std::string program = c.tool == Tool::spinload ? spinload_binary() : spindisk_binary();
+            const std::string command = "ulimit -v " + std::to_string(limit_kb) + "; exec '" + program + "' " + c.args;
+            const ProcessResult r = run_process({"/bin/sh", "-c", command}, in_dir);
+            EXPECT_EQ(r.signal, 0) << r.err;
+            if (r.status == 127 && r.err.find("error while loading shared libraries") != std::string::npos) continue;
+            if (r.status == 0) {
+                succeeded = true;
+                continue;
+            }
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, c.out_of_memory);
+            EXPECT_EQ(dir.listing(), names_before) << "nothing partial is left";
+            said_out_of_memory = said_out_of_memory || r.err == c.out_of_memory;
+        }
+        EXPECT_TRUE(said_out_of_memory);
+        EXPECT_TRUE(succeeded);
+        for (const char* out : {"out.65d", "out.bin", "out.hfe"}) fs::remove(dir.path() / out);
     }
 }
 

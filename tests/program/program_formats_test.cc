@@ -72,6 +72,12 @@ TEST(ProgramFormats, IntelHex) {
         {"text after the end", ":03030000A90160F0\n:00000001FF\n:03030000A90160F0\n", false, 0, {}, false, 0, 3,
          "text after the end-of-file record"},
         {"no data", ":00000001FF\n", false, 0, {}, false, 0, 0, "no data records"},
+        {"the same start twice", ":03030000A90160F0\n:0400000500000300F4\n:0400000500000300F4\n:00000001FF\n", true,
+         0x0300, PROGRAM, true, 0x0300, 0, ""},
+        {"two different starts", ":03030000A90160F0\n:0400000500000300F4\n:0400000500000400F3\n:00000001FF\n", false,
+         0, {}, false, 0, 3, "a second start address, $0400, after $0300"},
+        {"an end-of-file record with data", ":03030000A90160F0\n:01000001AA54\n", false, 0, {}, false, 0, 2,
+         "the end-of-file record carries data (1 byte); it has none"},
     };
     for (const Case& c : cases) check(c, InputFormat::ihex);
 }

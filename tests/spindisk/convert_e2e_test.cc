@@ -75,7 +75,7 @@ TEST(SpindiskConvert, RoundTripsGiveBackTheImage) {
         EXPECT_EQ(back.out, "wrote 'back.65d': .65d image, " + std::string(c.eight_inch ? "8-inch, 77" : "5.25-inch, 40") +
                                 " tracks, " + (c.eight_inch ? "295680" : "92160") + " bytes\nread from '" + c.out +
                                 "': " + source + "\n" + lost + " bytes of each track's " + c.slot +
-                                " could not be recovered and are zero\n");
+                                " were never recorded (the slot's empty padding) and are zero\n");
         EXPECT_EQ(read_file(run.dir.file("back.65d")), read_file(run.dir.file("disk.65d")));
 
         const ProcessResult listed = run.spindisk({"list", c.out});
@@ -117,6 +117,29 @@ TEST(SpindiskConvert, ReportsDecodingErrorsPerTrack) {
     EXPECT_EQ(converted.status, 0);
     EXPECT_EQ(converted.err, warning);
     EXPECT_EQ(read_file(run.dir.file("back.65d")), read_file(run.dir.file("disk.65d")));
+}
+
+// Bytes a track did not give are told apart: a track whose recording ends
+// in idle line never held the rest of its slot (empty padding); one whose
+// last frame is cut off at the index lost bytes. A stream track is 3328
+// bytes, 26624 bit times; a space in its last 8 starts a frame whose 11 bit
+// times cannot end before the track does.
+TEST(SpindiskConvert, TellsLostBytesFromEmptyPadding) {
+    Workspace run;
+    run.make_image(false);
+    ASSERT_EQ(run.spindisk({"convert", "disk.65d", "disk.os5"}).status, 0);
+    Bytes stream = read_file(run.dir.file("disk.os5"));
+    for (const size_t track : {1u, 3u}) stream[256 + (track + 1) * 3328 - 1] = 0x00;
+    write_file(run.dir.file("cut.os5"), stream);
+    const ProcessResult r = run.spindisk({"convert", "cut.os5", "back.65d"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "wrote 'back.65d': .65d image, 5.25-inch, 40 tracks, 92160 bytes\n"
+                     "read from 'cut.os5': osiemu bit stream, 40 tracks, decoded: 2139 bytes of each 2304-byte slot\n"
+                     "165 bytes of each other track's 2304 were never recorded (the slot's empty padding) and are zero\n"
+                     "tracks 1, 3: the recording runs on past the index; 165 bytes could not be recovered and are zero\n");
+    const ProcessResult json = run.spindisk({"convert", "cut.os5", "json.65d", "--json"});
+    EXPECT_NE(json.out.find("\"lost_bytes\":[0,165,0,165,0,"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"unrecorded_bytes\":[165,0,165,0,165,"), std::string::npos) << json.out;
 }
 
 TEST(SpindiskConvert, RefusesAndLeavesNothingBehind) {
@@ -178,7 +201,10 @@ TEST(SpindiskConvert, EveryCommandGivesTheReadersMessage) {
         write_file(run.dir.file("v3.hfe"), v3);
         const ProcessResult result = run.spindisk(args);
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.out, "");
+        // list --json keeps one object per image, the failure's too.
+        EXPECT_EQ(result.out, args[1] == "--json" ? "{\"json_version\":1,\"image\":\"v3.hfe\",\"error\":\"'v3.hfe': "
+                                                    "HFE version 3 is not supported\"}\n"
+                                                  : "");
         EXPECT_EQ(result.err, "spindisk: 'v3.hfe': HFE version 3 is not supported\n");
         EXPECT_EQ(run.dir.listing(), std::vector<std::string>{"v3.hfe"});
     }

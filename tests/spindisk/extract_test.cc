@@ -66,9 +66,11 @@ std::string hex4(uint16_t value) {
 }  // namespace
 
 TEST(Extract, LoaderProgramsComeBackAndRebuildTheImage) {
-    const std::string gone = "note: the terminator's header lies over the label's first characters; the command "
-                             "leaves the label out\n";
-    const std::string odd = "note: the label has bytes that a command line cannot carry; the command leaves it out\n";
+    const std::string not_exact = "note: the command does not make this disk exactly: ";
+    const std::string gone = not_exact + "the terminator's header lies over the label's first characters, so the "
+                                         "command leaves the label out\n";
+    const std::string odd =
+        not_exact + "the label has bytes that a command line cannot carry, so the command leaves it out\n";
     struct Case {
         DiskFormat format;
         size_t size;
@@ -80,8 +82,8 @@ TEST(Extract, LoaderProgramsComeBackAndRebuildTheImage) {
         bool same_image;     // the printed command rebuilds the image exactly
         bool fast = false;   // the fast loader on track 0, which SpinLoad does not write
     };
-    const std::string fast = "note: SpinLoad writes the standard boot loader on track 0; spindisk make --loader fast "
-                             "writes this disk's\n";
+    const std::string fast = not_exact + "SpinLoad writes the standard boot loader on track 0; spindisk make "
+                                         "--loader fast writes this disk's\n";
     const Case cases[] = {
         {DiskFormat::mini, 1, 0x0300, -1, {}, "", "", true},
         {DiskFormat::mini, 253, 0x1000, 0x2000, {}, "", "", true},
@@ -115,7 +117,8 @@ TEST(Extract, LoaderProgramsComeBackAndRebuildTheImage) {
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(read_file(out), program);
         const uint16_t exec = c.exec >= 0 ? static_cast<uint16_t>(c.exec) : c.load;
-        EXPECT_EQ(result.out, "wrote " + std::to_string(c.size) + " bytes to '" + out + "'\n" + "load $" + hex4(c.load) +
+        EXPECT_EQ(result.out, "wrote " + std::to_string(c.size) + (c.size == 1 ? " byte" : " bytes") + " to '" + out +
+                                  "'\n" + "load $" + hex4(c.load) +
                                   ", exec $" + hex4(exec) + (c.fast ? " (fast boot loader)" : "") + ": SpinLoad" +
                                   (c.format == DiskFormat::full ? " -8" : "") + " -l" + hex4(c.load) + " -e" +
                                   hex4(exec) + c.label_word + " " + out + "\n" + c.note);
@@ -145,9 +148,13 @@ TEST(Extract, RawBootCodeComesBackWholePagesOrCut) {
         {"2045 bytes cut to 2045", DiskFormat::mini, 2045, "", "2045", 2045, " -t", ""},
         {"8-inch 3069 bytes", DiskFormat::full, 3069, "", "3069", 3069, " -8 -t", ""},
         {"with a label", DiskFormat::mini, 10, "BOOT", "10", 10, " -t -nBOOT", ""},
-        {"cut shorter than the code", DiskFormat::mini, 700, "", "100", 100, " -t", ""},
-        // 700 bytes -> 3 pages; the ROM loads 768 bytes.
-        {"whole pages", DiskFormat::mini, 700, "", nullptr, 768, " -t",
+        // The boot header's page count (byte 2 of track 0) gives it away.
+        {"cut shorter than the code", DiskFormat::mini, 700, "", "100", 100, " -t",
+         "note: the command does not make this disk exactly: the disk differs from what it writes at track 0, byte 2 "
+         "($03 on the disk, $01 from SpinLoad)\n"},
+        // 700 bytes -> 3 pages; the ROM loads 768 bytes, of which SpinLoad -t
+        // can have written 767 at most, the last one zero.
+        {"whole pages", DiskFormat::mini, 700, "", nullptr, 767, " -t",
          "note: the image does not record the code's exact length: SpinLoad -t wrote 512 to 767 bytes; --size N "
          "cuts OUT to N bytes\n"},
     };
@@ -171,10 +178,11 @@ TEST(Extract, RawBootCodeComesBackWholePagesOrCut) {
         Bytes expected = code;
         expected.resize(c.written, 0);  // the rest of the pages are the slot's zeros
         EXPECT_EQ(read_file(out), expected);
-        EXPECT_EQ(result.out, "wrote " + std::to_string(c.written) + " bytes to '" + out + "'\n" +
+        EXPECT_EQ(result.out, "wrote " + std::to_string(c.written) + (c.written == 1 ? " byte" : " bytes") + " to '" +
+                                  out + "'\n" +
                                   "load $2200, exec $2200 (raw boot code): SpinLoad" + c.command + " " + out + "\n" +
                                   c.note);
-        if (c.written == c.size) {
+        if (c.note.find("not make this disk") == std::string::npos) {
             EXPECT_EQ(rebuild(result.out), image);
         }
     }

@@ -50,14 +50,14 @@ struct FormatCase {
 
 const FormatCase FORMATS[] = {
     {"5.25-inch", false,
-     "wrote disk.hfe: 5.25-inch, 40 tracks, 1004544 bytes\n"
+     "wrote 'disk.hfe': 5.25-inch, 40 tracks, 1004544 bytes\n"
      "each track: one revolution of 25000 bit times at 125 kbit/s and 300 rpm, 12500 HFE bytes per side"
      " (header: 250 kbit/s)\n"
      // (25000 - 11.7 ms * 125000/s) / 11 bits a frame: 2139 whole frames.
      "lead-in 11700 us: 2139 of each track's 2304 bytes fit in the revolution\n",
      (2 + 40 * 49) * 512, 40, 250, 300, 25000, 49},
     {"8-inch", true,
-     "wrote disk.hfe: 8-inch, 77 tracks, 3233792 bytes\n"
+     "wrote 'disk.hfe': 8-inch, 77 tracks, 3233792 bytes\n"
      "each track: one revolution of 41667 bit times at 250 kbit/s and 360 rpm, 20834 HFE bytes per side"
      " (header: 500 kbit/s)\n"
      // (41667 - 800) / 11 = 3715.2.

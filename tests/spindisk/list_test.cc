@@ -69,7 +69,8 @@ TEST(List, ShowsTheWorkedExample) {
     ASSERT_FALSE(json.empty());
     EXPECT_EQ(json.back(), '\n');
     const char* const parts[] = {
-        R"({"format":"5.25-inch","image_size":92160,"track_count":40,"track_size":2304,)",
+        R"({"json_version":1,"image":")",
+        R"(","format":"5.25-inch","image_size":92160,"track_count":40,"track_size":2304,)",
         R"("boot":{"mode":"loader","load_address":8704,"page_count":2,"exec_address":1024})",
         // $12FA = 4858, $1687 = 5767, $16F6 = 5878
         R"({"track":3,"page_count":4,"load_address":4858,"end_address":5767,"bytes":910,"bytes_derived":true,)"
@@ -326,7 +327,11 @@ TEST(List, RefusesWhatIsNotAnImage) {
         for (const auto& args : {std::vector<std::string>{path}, std::vector<std::string>{path, "--json"}}) {
             const CommandOutput output = run_list(args);
             EXPECT_EQ(output.status, 1);
-            EXPECT_EQ(output.out, "");
+            // With --json the failure is an object too, so that there is one per image.
+            const std::string message = err.substr(10, err.size() - 11);
+            EXPECT_EQ(output.out, args.size() == 1 ? ""
+                                                   : R"({"json_version":1,"image":")" + path + R"(","error":")" +
+                                                         message + "\"}\n");
             EXPECT_EQ(output.err, err);
         }
     }
@@ -342,7 +347,6 @@ TEST(List, BadUsage) {
     const Case cases[] = {
         {"nothing", {}, "spindisk: missing IMAGE\n" + try_help},
         {"only --json", {"--json"}, "spindisk: missing IMAGE\n" + try_help},
-        {"two images", {"a.65d", "b.65d"}, "spindisk: unexpected argument 'b.65d'\n" + try_help},
         {"unknown option", {"--jsn", "a.65d"}, "spindisk: unknown option '--jsn'\n" + try_help},
         {"--json with a value", {"--json=yes", "a.65d"}, "spindisk: option '--json' takes no value\n" + try_help},
     };

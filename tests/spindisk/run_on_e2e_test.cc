@@ -90,7 +90,7 @@ TEST(RunOnE2E, MakeRefusesAProgramThatCrashes) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind("spindisk: error: the program starts after 1.41 s, then ", 0), 0u) << r.err;
-        EXPECT_TRUE(contains(r.err, "\nspindisk: the program crashed on the simulated machine\n"
+        EXPECT_TRUE(contains(r.err, "\nspindisk: the program crashed on the simulated machine: see the error above\n"
                                     "spindisk: nothing written; --allow-errors writes it anyway\n"))
             << r.err;
         if (c.cause) {
@@ -123,7 +123,9 @@ TEST(RunOnE2E, BootFailsAProgramThatCrashes) {
         EXPECT_EQ(r.out.rfind("Started at $0300 after 1.41 s", 0), 0u) << r.out;
         EXPECT_TRUE(contains(r.out, c.boot_line)) << r.out;
         EXPECT_EQ(contains(r.out, "Cause: "), c.cause != nullptr) << r.out;
-        if (c.cause) EXPECT_TRUE(contains(r.out, c.cause)) << r.out;
+        if (c.cause) {
+            EXPECT_TRUE(contains(r.out, c.cause)) << r.out;
+        }
 
         const ProcessResult json = spindisk({"boot", dir.file("p.65d"), "--json"});
         EXPECT_EQ(json.status, r.status);
@@ -207,7 +209,7 @@ TEST(RunOnE2E, NoProgramNoBoot) {
             << boot.out;
         EXPECT_FALSE(contains(boot.out, "Ran on")) << boot.out;
         const ProcessResult json = spindisk({"boot", dir.file(c.image), "--json"});
-        EXPECT_EQ(json.out.rfind("{\"result\":\"no_program\",\"ok\":false,", 0), 0u) << json.out;
+        EXPECT_TRUE(contains(json.out, "\"result\":\"no_program\",\"ok\":false,")) << json.out;
 
         const ProcessResult list = spindisk({"list", "--strict", dir.file(c.image)});
         EXPECT_EQ(list.status, 1);
@@ -268,7 +270,9 @@ TEST(RunOnE2E, ExpectReadsTheFormatsMakeReads) {
         SCOPED_TRACE(c.file);
         const ProcessResult r = spindisk({"boot", dir.file("p.65d"), "--expect", dir.file(c.file)});
         EXPECT_EQ(r.status, c.status) << r.out << r.err;
-        if (c.out) EXPECT_TRUE(contains(r.out, c.out)) << r.out;
+        if (c.out) {
+            EXPECT_TRUE(contains(r.out, c.out)) << r.out;
+        }
         std::string err = c.err;
         if (!err.empty()) err = "spindisk: " + err.replace(err.find("EMPTY"), 5, dir.file("empty.bin"));
         EXPECT_EQ(r.err, err);
@@ -289,7 +293,7 @@ TEST(RunOnE2E, MakeVerifiesOnTheMachineNamed) {
         {"the C3 takes 8-inch disks", {"--machine", "c3"}, 0, "\nverified: starts after ", 295680},
         {"a C3 with a 5.25-inch disk", {"--machine", "c3", "--disk", "5"}, 2,
          "spindisk: --machine c3 takes 8-inch disks, and --disk 5 is 5.25-inch\n", 0},
-        {"16 KB of RAM", {"--ram", "16"}, 1, "spindisk: Boot failed: ", 0},
+        {"16 KB of RAM", {"--ram", "16"}, 1, "spindisk: the disk does not boot: ", 0},
         {"32 KB of RAM", {"--ram", "32"}, 0, " at 983040 Hz with 32 KB RAM, runs 100.0 ms without a crash\n", 92160},
         {"an unknown machine", {"--machine", "c5"}, 2,
          "spindisk: --machine wants c1p, c1p-2mhz, c4p, c3, 400, c2-serial or c3-serial, not 'c5'\n", 0},

@@ -276,7 +276,7 @@ TEST(SpindiskBenchE2E, KeysFromAFileAndTheReportInJson) {
     write_file(keys, Bytes{'O', 'K', '\n'});
     const ProcessResult r = boot(disk.image, {"--keys-file", keys, "--until", "OK.", "--json"});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out.rfind("{\"result\":\"started\",\"ok\":true,", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("{\"json_version\":1,\"result\":\"started\",\"ok\":true,", 0), 0u) << r.out;
     EXPECT_TRUE(contains(r.out, "\"machine\":\"c1p\",\"ram_kb\":48,\"own_rom\":false,")) << r.out;
     EXPECT_TRUE(contains(r.out, "\"keys\":{\"given\":\"OK\\\\r\",\"typed\":\"OK\\\\r\",\"seconds\":[")) << r.out;
     EXPECT_TRUE(contains(r.out, "\"until\":[{\"text\":\"OK.\",\"appeared\":true,\"seconds\":")) << r.out;
@@ -451,7 +451,7 @@ TEST(SpindiskBenchE2E, AScriptFromResetWithARomOfTheUsersOwn) {
     write_file(script, Bytes(steps.begin(), steps.end()));
     const ProcessResult r = boot(disk.image, {"--rom", tiny, "--script", script, "--max-seconds", "1", "--json"});
     EXPECT_EQ(r.status, 1) << "the tiny ROM never boots the disk";
-    EXPECT_EQ(r.out.rfind("{\"result\":\"time_limit\",\"ok\":false,", 0), 0u) << r.out;
+    EXPECT_TRUE(contains(r.out, "\"result\":\"time_limit\",\"ok\":false,")) << r.out;
     EXPECT_TRUE(contains(r.out, "\"script\":[{\"line\":1,\"step\":\"wait\",\"text\":\"R\",\"result\":\"done\","))
         << r.out;
     EXPECT_TRUE(contains(r.out, "{\"line\":3,\"step\":\"wait\",\"text\":\"RK\",\"result\":\"done\",")) << r.out;

@@ -57,7 +57,7 @@ TEST(SpindiskBootE2E, JsonSaysTheSame) {
     make_image(made, {"-l0300", "-e0456"});
     const ProcessResult r = run_process({spindisk_binary(), "boot", "--json", made.image, "--expect", made.program});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.rfind("{\"result\":\"started\",\"ok\":true,", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("{\"json_version\":1,\"result\":\"started\",\"ok\":true,", 0), 0u) << r.out;
     EXPECT_TRUE(contains(r.out, "\"start_address\":1110,")) << r.out;
     EXPECT_TRUE(contains(r.out, "\"registers\":{\"a\":76,\"x\":255,\"y\":3,\"s\":0,")) << r.out;
     EXPECT_TRUE(contains(r.out, "\"program\":{\"checked\":true,\"intact\":true,\"load_address\":768,\"size\":5000,")) << r.out;
@@ -81,7 +81,7 @@ TEST(SpindiskBootE2E, StoresPastTheProgramsEndAreAWarning) {
 
     const ProcessResult json = run_process({spindisk_binary(), "boot", "--json", made.image});
     EXPECT_EQ(json.status, 0);
-    EXPECT_EQ(json.out.rfind("{\"result\":\"started\",\"ok\":true,", 0), 0u) << json.out;
+    EXPECT_EQ(json.out.rfind("{\"json_version\":1,\"result\":\"started\",\"ok\":true,", 0), 0u) << json.out;
     EXPECT_TRUE(contains(json.out, "\"read_back_errors\":1,\"read_back_errors_outside_program\":1,"
                                    "\"warnings\":[\"1 of the read-back errors lie outside the program"))
         << json.out;
@@ -149,7 +149,7 @@ TEST(SpindiskBootE2E, TheFastLoaderAtOneMegahertzAndTooSlow) {
     argv.insert(argv.end(), {"700000", "--json"});
     const ProcessResult json = run_process(argv);
     EXPECT_EQ(json.status, 1);
-    EXPECT_EQ(json.out.rfind("{\"result\":\"read_error\",\"ok\":false,", 0), 0u) << json.out;
+    EXPECT_EQ(json.out.rfind("{\"json_version\":1,\"result\":\"read_error\",\"ok\":false,", 0), 0u) << json.out;
     EXPECT_TRUE(contains(json.out, "\"boot_track\":\"fast_loader\",")) << json.out;
 }
 

@@ -66,8 +66,8 @@ TEST(SpindiskMakeE2E, SummarySaysWhatWasWritten) {
     const ProcessResult r = spindisk({"make", dir.file("hello.bin"), "--load", "0300"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    const std::string expected_head = "wrote " + dir.file("hello.65d") +
-                                      ": .65d image, 5.25-inch disk\n"
+    const std::string expected_head = "wrote '" + dir.file("hello.65d") +
+                                      "': .65d image, 5.25-inch disk\n"
                                       "program: $0300-$0323, 36 bytes (raw program)\n"
                                       "tracks: boot loader on 0, data on 1, terminator on 2\n"
                                       "start: $0300\n"
@@ -218,8 +218,8 @@ TEST(SpindiskMakeE2E, RefusedDisksSayWhy) {
     write_file(dir.file("io.bin"), pattern_bytes(600, 5));
     const ProcessResult boot = spindisk({"make", dir.file("io.bin"), "--load", "BF00", "--allow-errors"});
     EXPECT_EQ(boot.status, 1);
-    EXPECT_TRUE(contains(boot.err, "\nspindisk: Boot failed: ")) << boot.err;
-    EXPECT_TRUE(contains(boot.err, "\nspindisk: nothing written; --no-verify writes it without booting it\n")) << boot.err;
+    EXPECT_TRUE(contains(boot.err, "\nspindisk: nothing written; the simulated boot failed (")) << boot.err;
+    EXPECT_TRUE(contains(boot.err, "); --no-verify writes it without booting it\n")) << boot.err;
     EXPECT_EQ(dir.listing(), (std::vector<std::string>{"io.bin", "low.bin"}));
 
     // The existing output stays as it was without --force, and is replaced with it.

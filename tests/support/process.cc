@@ -166,10 +166,20 @@ ProcessResult run_process(const std::vector<std::string>& argv_in, const Process
     return result;
 }
 
-std::vector<std::string> stop_at_first_fsync_environment() {
+namespace {
+
+std::vector<std::string> preload_environment(const char* shim) {
     // A sanitizer runtime wants to come first among the libraries; the shim
     // only wraps one call, so its place does not matter.
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string asan_options = asan && *asan ? std::string(asan) + ":" : "";
-    return {std::string("LD_PRELOAD=") + SPIN_STOP_SHIM, "ASAN_OPTIONS=" + asan_options + "verify_asan_link_order=0"};
+    return {std::string("LD_PRELOAD=") + shim, "ASAN_OPTIONS=" + asan_options + "verify_asan_link_order=0"};
+}
+
+}  // namespace
+
+std::vector<std::string> stop_at_first_fsync_environment() { return preload_environment(SPIN_STOP_SHIM); }
+
+std::vector<std::string> fail_directory_sync_environment() {
+    return preload_environment(SPIN_FAIL_DIRECTORY_SYNC_SHIM);
 }

@@ -48,3 +48,11 @@ std::string spindisk_binary();
 // first fsync(): with on_stop, a test acts at that known point, where an
 // output's temporary file is complete but not yet renamed.
 std::vector<std::string> stop_at_first_fsync_environment();
+
+// Environment entries that make a native binary's fsync() of a directory
+// fail with EIO (files still sync).
+std::vector<std::string> fail_directory_sync_environment();
+
+// Whether the binaries under test were built with sanitizers, which reserve
+// far more address space than a memory limit for a test leaves them.
+constexpr bool BINARIES_SANITIZED = SPIN_SANITIZED;
