@@ -1,15 +1,21 @@
 // The page's wiring: form fields and files into the WebAssembly module's
-// web_* functions, their results onto the page, and the machine run from
-// the browser's animation timer. The toolkit's logic is all in the module.
+// web_* functions, their results onto the page in the page's own words, and
+// the machine run from the browser's timers. The toolkit's logic is all in
+// the module; this file only asks it and shows what it says.
 'use strict';
 
 createSpinLoad().then(function (M) {
   var $ = function (id) { return document.getElementById(id); };
-  var made = null;      // {name, bytes, inches} of the last disk made
-  var opened = null;    // {name, bytes} of the last disk opened
+  var made = null;      // {file, fields, name, bytes, disk} of the last disk made
+  var opened = null;    // {name, bytes, disk} of the last disk opened
+  var inDrive = null;   // the disk booted last: {name, bytes, inches, check, fast}
+  var choices = [];     // the machine menu's entries for the disk in the drive
   var machine = 0;      // the running machine, or 0
   var outcome = null;   // how its boot ends, worked out ahead
+  var ended = false;    // the boot's end has been announced
   var frame = 0, lastTime = 0;
+
+  // ---- The module's memory and results ----
 
   // Bytes and strings into the module's memory for the length of one call.
   function withMemory(bytes, strings, call) {
@@ -37,7 +43,7 @@ createSpinLoad().then(function (M) {
   function readFile(input) {
     var file = input.files[0];
     return file ? file.arrayBuffer().then(function (b) { return {name: file.name, bytes: new Uint8Array(b)}; })
-                : Promise.reject(new Error('Choose a file first.'));
+                : Promise.resolve(null);
   }
 
   function download(bytes, name) {
@@ -48,20 +54,103 @@ createSpinLoad().then(function (M) {
     setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
   }
 
-  function hex(n) { return n === null ? '' : '$' + n.toString(16).toUpperCase().padStart(4, '0'); }
+  // ---- Small helpers for text and elements ----
+
+  function hex(n) { return n === null || n === undefined ? '' : '$' + n.toString(16).toUpperCase().padStart(4, '0'); }
+  function plural(n, one, many) { return n + ' ' + (n === 1 ? one : many || one + 's'); }
+  function mhz(hz) { return (hz / 1e6).toFixed(2) + ' MHz'; }
+  function capital(text) { return text.charAt(0).toUpperCase() + text.slice(1); }
+  function sentence(text) { text = capital(text); return /[.!?)]$/.test(text) ? text : text + '.'; }
   function element(tag, text, className) {
     var e = document.createElement(tag);
-    e.textContent = text;
+    if (text !== undefined) e.textContent = text;
     if (className) e.className = className;
     return e;
   }
-  function fill(list, items) { list.replaceChildren.apply(list, items); }
-  function findings(warnings) {
-    return warnings.map(function (w) { return element('li', w.level + ': ' + w.message, w.level); });
+  function fill(parent, children) { parent.replaceChildren.apply(parent, children); }
+  function findings(list) {
+    return (list || []).map(function (f) {
+      var item = element('li', '', f.level);
+      item.append(element('span', f.level, 'level'), ' ' + f.message);
+      return item;
+    });
+  }
+  // A table of label and value rows, with a caption above it.
+  function facts(table, caption, rows) {
+    var children = caption ? [element('caption', caption)] : [];
+    rows.forEach(function (row) {
+      var tr = element('tr'), th = element('th', row[0]);
+      th.scope = 'row';
+      tr.append(th, element('td', row[1]));
+      children.push(tr);
+    });
+    fill(table, children);
   }
 
-  // Make a disk: spindisk make with the form's fields, once for the .65d
-  // and again for each other format asked for (the same disk, encoded).
+  // Status for screen readers: said once, politely.
+  function announce(text) {
+    $('announce').textContent = '';
+    setTimeout(function () { $('announce').textContent = text; }, 50);
+  }
+
+  // ---- Make a disk ----
+
+  var FIELD_INPUTS = {file: 'make-file', format: 'make-input-format', load: 'make-load', start: 'make-start',
+                      label: 'make-label'};
+
+  // The command line's refusals in the page's words, with the field that
+  // can put each right. The module speaks spindisk make's language; the
+  // page names its own fields instead of the options.
+  var REWORDINGS = [
+    {re: /^(.*) is a raw program: give its load address with --load$/, field: 'load',
+     to: "$1 names no addresses of its own (it is not 65V text, cc65 output, Intel HEX or S-records), " +
+         'so it is taken as raw bytes: give its load address'},
+    {re: /^(.*) names no start address \(no G\): give one with --start$/, field: 'start',
+     to: '$1 names no start address (its monitor text has no G): give one here'},
+    {re: /^--load is for raw input; (.*) is (.*), which names its own addresses(?: \(--input-format raw reads it as bytes\))?$/,
+     field: 'load', to: '$1 is $2, which names its own addresses: leave the load address empty ' +
+                        '(or choose the format "raw bytes" to take the file as bytes)'},
+    {re: /^--boot-track takes the boot track's raw code, not --input-format (.*)$/, field: 'format',
+     to: "the boot track's own code is raw bytes: choose the format \"detect it\" or \"raw bytes\""},
+    {re: /^--boot-track code loads at \$2200, not (.*)$/, field: 'load',
+     to: "the boot track's own code loads at $2200, not $1: leave the load address empty"},
+    {re: /^--boot-track code starts at \$2200; --start does not apply$/, field: 'start',
+     to: "the boot track's own code starts at $2200: leave the start address empty"},
+  ];
+  function reword(text) {
+    for (var i = 0; i < REWORDINGS.length; i++) {
+      if (REWORDINGS[i].re.test(text)) return {field: REWORDINGS[i].field, text: text.replace(REWORDINGS[i].re, REWORDINGS[i].to)};
+    }
+    // Anything else that names an option: the format menu's words.
+    return {field: /--input-format/.test(text) ? 'format' : '',
+            text: text.replace(/--input-format (\w+)/g, 'the format "$1"')};
+  }
+
+  function clearFieldErrors() {
+    Object.keys(FIELD_INPUTS).forEach(function (field) {
+      var input = $(FIELD_INPUTS[field]), error = $(FIELD_INPUTS[field] + '-error');
+      input.removeAttribute('aria-invalid');
+      error.hidden = true;
+      error.textContent = '';
+    });
+  }
+  function showFieldError(field, text) {
+    var input = $(FIELD_INPUTS[field]), error = $(FIELD_INPUTS[field] + '-error');
+    input.setAttribute('aria-invalid', 'true');
+    error.textContent = sentence(text);
+    error.hidden = false;
+    input.focus();
+  }
+
+  function makeFields() {
+    return {inputFormat: $('make-input-format').value, load: $('make-load').value.trim(),
+            start: $('make-start').value.trim(), label: $('make-label').value,
+            inches: Number($('make-disk').value), loader: $('make-loader').value,
+            allowErrors: $('make-allow-errors').checked};
+  }
+
+  // spindisk make with the form's fields, once for the .65d and again for
+  // each other format asked for (the same disk, encoded).
   function makeAs(file, fields, output) {
     return take(withMemory(file.bytes, [file.name, fields.inputFormat, fields.load, fields.start, fields.label,
                                         fields.loader, output],
@@ -72,170 +161,465 @@ createSpinLoad().then(function (M) {
 
   $('make-form').addEventListener('submit', function (event) {
     event.preventDefault();
-    var fields = {inputFormat: $('make-input-format').value, load: $('make-load').value.trim(),
-                  start: $('make-start').value.trim(), label: $('make-label').value,
-                  inches: Number($('make-disk').value), loader: $('make-loader').value,
-                  allowErrors: $('make-allow-errors').checked};
+    var fields = makeFields();
+    clearFieldErrors();
     readFile($('make-file')).then(function (file) {
-      var result = makeAs(file, fields, '65d');
-      made = result.report.ok ? {file: file, fields: fields, name: result.report.output_name, bytes: result.bytes} : null;
-      showMade(result.report, fields.inches);
-    }).catch(function (e) { made = null; showMade({ok: false, error: e.message, findings: []}, 5); });
+      made = null;
+      if (!file) {
+        $('make-result').hidden = true;
+        showFieldError('file', 'choose a program file first');
+        announce('Choose a program file first.');
+        return;
+      }
+      var result = makeAs(file, fields, '65d'), r = result.report;
+      if (r.ok) {
+        made = {file: file, fields: fields, name: r.output_name, bytes: result.bytes,
+                disk: {name: r.output_name, bytes: result.bytes, inches: fields.inches, check: r.check,
+                       fast: r.listing.boot.mode === 'fast_loader', minHz: r.listing.min_cpu_hz}};
+      }
+      showMade(r, fields);
+    });
   });
 
-  function showMade(r, inches) {
+  // The summary's "key: value" lines as a table; its first line, what was
+  // written, as the caption.
+  function summaryRows(summary, check) {
+    var lines = summary.trim().split('\n'), rows = [];
+    lines.slice(1).forEach(function (line) {
+      var colon = line.indexOf(': ');
+      var key = line.slice(0, colon), value = line.slice(colon + 2);
+      if (key === 'verified') {
+        key = 'checked';
+        value = value.replace(/ at (\d+) Hz$/, function (all, hz) {
+          return ' on the ' + check.machine + ' at ' + mhz(Number(hz)) + ' (' + hz + ' Hz)';
+        });
+        value = value.replace(/^starts after/, 'boots and starts the program after');
+      }
+      rows.push([capital(key), value]);
+    });
+    return {caption: lines[0].replace(/^wrote /, 'Made '), rows: rows};
+  }
+
+  function showMade(r, fields) {
     $('make-result').hidden = false;
-    $('make-summary').textContent = r.ok ? r.summary.replace(/^wrote /, 'made ') : 'Refused: ' + r.error;
-    $('make-summary').className = r.ok ? 'summary' : 'summary error';
+    var refusal = $('make-refusal');
+    refusal.hidden = r.ok;
+    fill($('make-summary'), []);
+    if (r.ok) {
+      var summary = summaryRows(r.summary, r.check);
+      facts($('make-summary'), summary.caption, summary.rows);
+      announce(summary.caption + '. ' + (summary.rows.filter(function (row) { return row[0] === 'Checked'; })
+                                                     .map(function (row) { return row[1]; })[0] || ''));
+    } else {
+      var said = r.field ? {field: r.field, text: r.error} : reword(r.error);
+      var text = sentence(said.text);
+      if (r.refused_findings) text += ' Tick "allow errors" to write it anyway.';
+      if (said.field) {
+        showFieldError(said.field, said.text);
+        refusal.textContent = 'Not made: see "' + $(FIELD_INPUTS[said.field]).labels[0].textContent + '" above.';
+      } else {
+        refusal.textContent = 'Not made: ' + text;
+      }
+      announce('Not made: ' + text);
+    }
     fill($('make-findings'), findings(r.findings));
     $('make-boot').textContent = r.boot_text || '';
-    ['download-65d', 'download-hfe', 'download-osi', 'make-boot-button'].forEach(function (id) { $(id).disabled = !made; });
-    $('download-osi').textContent = 'Download .os' + inches;
+    $('make-boot-details').hidden = !r.boot_text;
+    ['download-65d', 'download-hfe', 'download-osi', 'make-boot-button'].forEach(function (id) { $(id).hidden = !made; });
+    $('download-osi').textContent = 'Download .os' + fields.inches;
   }
 
   function downloadAs(output) {
     var result = makeAs(made.file, made.fields, output);
     if (result.report.ok) download(result.bytes, result.report.output_name);
-    else showMade(result.report, made.fields.inches);
+    else showMade(result.report, made.fields);
   }
   $('download-65d').addEventListener('click', function () { download(made.bytes, made.name); });
   $('download-hfe').addEventListener('click', function () { downloadAs('hfe'); });
   $('download-osi').addEventListener('click', function () { downloadAs('osi'); });
-  $('make-boot-button').addEventListener('click', function () { boot(made.bytes, made.name); });
+  $('make-boot-button').addEventListener('click', function () { boot(made.disk); });
 
-  // Open a disk.
+  // ---- Open a disk ----
+
   $('open-file').addEventListener('change', function () {
     readFile($('open-file')).then(function (file) {
+      if (!file) return;
       var r = take(withMemory(file.bytes, [file.name], function (data, size, t) {
         return M._web_list_disk(data, size, t[0]);
       })).report;
-      opened = r.ok ? file : null;
+      opened = r.ok ? {name: file.name, bytes: file.bytes,
+                       disk: {name: file.name, bytes: file.bytes, inches: r.listing.format === '8-inch' ? 8 : 5,
+                              check: null, fast: r.listing.boot.mode === 'fast_loader',
+                              minHz: r.listing.min_cpu_hz}} : null;
       $('open-result').hidden = !r.ok;
       $('open-error').hidden = r.ok;
-      $('open-error').textContent = r.ok ? '' : r.error;
-      if (r.ok) showListing(r.listing, r.text, r.source);
+      $('open-error').textContent = r.ok ? '' : sentence(r.error);
+      if (r.ok) $('open-file').removeAttribute('aria-invalid');
+      else $('open-file').setAttribute('aria-invalid', 'true');
+      if (r.ok) showListing(r.listing, r.text, r.source, file.name);
+      announce(r.ok ? 'Opened ' + file.name + ': ' + $('open-summary').querySelector('caption').textContent
+                    : sentence(r.error));
     });
   });
 
-  function showListing(l, text, source) {
-    var boot = l.boot.mode === 'loader' ? "SpinLoad's loader, start " + hex(l.boot.exec_address)
-             : l.boot.mode === 'raw' ? 'boot code, ' + l.boot.page_count + ' pages' : 'unknown boot code';
-    var end = l.terminator ? '; terminator on track ' + l.terminator.track + ' at ' + hex(l.terminator.address) : '';
-    $('open-summary').textContent = (source ? source + '. ' : '') + l.format + ' disk, ' + boot + end + '; label: ' +
-      (l.label.lines.join(' / ') || '(none)') + (l.label.default ? ' (the default)' : '');
-    var rows = [['track', 'pages', 'chunk', 'bytes', 'stored'].map(function (h) { return element('th', h); })];
+  function bootText(b) {
+    return b.mode === 'loader' ? "SpinLoad's boot loader"
+         : b.mode === 'fast_loader' ? "SpinLoad's fast boot loader"
+         : b.mode === 'raw' ? 'its own boot code, ' + plural(b.page_count, 'page') + ' at ' + hex(b.load_address)
+         : 'boot code SpinLoad does not know';
+  }
+
+  function showListing(l, text, source, name) {
+    var rows = [['File', source || '.65d image, ' + plural(l.track_count, 'track')], ['Boot', bootText(l.boot)]];
+    if (l.boot.exec_address !== undefined && l.boot.mode !== 'raw') rows.push(['Start', hex(l.boot.exec_address)]);
+    if (l.program) {
+      rows.push(['Program', hex(l.program.load_address) + '-' + hex(l.program.end_address) + ', ' +
+                            plural(l.program.size, 'byte')]);
+    }
+    if (l.terminator) rows.push(['Terminator', 'track ' + l.terminator.track + ' at ' + hex(l.terminator.address)]);
+    rows.push(['Label', (l.label.lines.join(' / ') || 'none') + (l.label.default ? ' (the default)' : '')]);
+    if (l.min_cpu_hz) rows.push(['Clock', 'loads at ' + mhz(l.min_cpu_hz) + ' (' + l.min_cpu_hz + ' Hz) or faster']);
+    facts($('open-summary'), name + ': ' + l.format + ' disk, ' + plural(l.track_count, 'track'), rows);
+    var head = element('tr');
+    fill(head, ['Track', 'Pages', 'Program bytes', 'Bytes', 'Stored'].map(function (h) {
+      var th = element('th', h); th.scope = 'col'; return th;
+    }));
+    var rowsOut = [element('caption', 'Data tracks (* bytes from the header, not worked out)'), head];
     l.tracks.forEach(function (t) {
-      rows.push([t.track, t.page_count, hex(t.load_address) + '-' + hex(t.end_address),
-                 t.bytes + (t.bytes_derived ? '' : '*'), hex(t.load_address) + '-' + hex(t.stored_end_address)]
+      var tr = element('tr');
+      fill(tr, [t.track, t.page_count, hex(t.load_address) + '-' + hex(t.end_address),
+                t.bytes + (t.bytes_derived ? '' : '*'), hex(t.load_address) + '-' + hex(t.stored_end_address)]
         .map(function (v) { return element('td', String(v)); }));
+      rowsOut.push(tr);
     });
-    fill($('open-tracks'), rows.map(function (cells) { var tr = element('tr', ''); fill(tr, cells); return tr; }));
+    fill($('open-tracks'), rowsOut);
+    $('open-tracks').hidden = l.tracks.length === 0;
     fill($('open-findings'), findings(l.warnings));
     $('open-text').textContent = text;
   }
-  $('open-boot-button').addEventListener('click', function () { boot(opened.bytes, opened.name); });
+  $('open-boot-button').addEventListener('click', function () { boot(opened.disk); });
 
-  // Boot it: the machine runs in slices, one per animation frame.
-  var inDrive = null;   // {bytes, name} of the disk booted last, for the machine menu
-  function boot(bytes, name) {
+  // ---- The machine menu: the machines whose drive takes the disk ----
+
+  function roundMhz(hz) { return Math.max(1, Math.round(hz / 1e6)) + ' MHz'; }
+
+  // The machines whose board takes the disk, as the module says, each at
+  // its own clock; and the machine make checked the disk on, at the clock
+  // it checked at, when that is none of them (make checks a fast loader
+  // disk at 1 MHz on the disk's own machine).
+  function choicesFor(disk) {
+    var answer = take(withMemory(disk.bytes, [disk.name], function (data, size, t) {
+      return M._web_machines_for_disk(data, size, t[0]);
+    })).report;
+    if (!answer.ok) return {list: [], own: ''};
+    var size = answer.disk;
+    var list = answer.machines.map(function (m) {
+      return {profile: m, hz: m.cpu_hz, label: m.name + ', ' + size + ' drive, ' + roundMhz(m.cpu_hz) + ': ' + m.summary};
+    });
+    var check = disk.check;
+    if (check && !list.some(function (c) { return c.profile.name === check.machine && c.hz === check.cpu_hz; })) {
+      var profile = answer.machines.filter(function (m) { return m.name === check.machine; })[0];
+      if (profile) {
+        list.push({profile: profile, hz: check.cpu_hz,
+                   label: profile.name + ' at ' + roundMhz(check.cpu_hz) + ', ' + size + ' drive: the ' + profile.name +
+                          ' at ' + check.cpu_hz + ' Hz, as spindisk make checked this disk'});
+      }
+    }
+    return {list: list, own: answer.default};
+  }
+
+  // The machine make checked the disk on; else, for a fast loader disk, the
+  // slowest; else the disk's own.
+  function preferredChoice(disk, list, own) {
+    var i;
+    if (disk.check) {
+      for (i = 0; i < list.length; i++) {
+        if (list[i].profile.name === disk.check.machine && list[i].hz === disk.check.cpu_hz) return i;
+      }
+    }
+    if (disk.fast) {
+      var slowest = 0;
+      list.forEach(function (c, j) { if (c.hz < list[slowest].hz) slowest = j; });
+      return slowest;
+    }
+    for (i = 0; i < list.length; i++) if (list[i].profile.name === own) return i;
+    return 0;
+  }
+
+  function fillMenu(disk) {
+    var previous = choices[$('boot-machine').selectedIndex];
+    var offered = choicesFor(disk);
+    choices = offered.list;
+    var chosen = preferredChoice(disk, choices, offered.own);
+    if (previous && inDrive && inDrive.bytes === disk.bytes) {
+      choices.forEach(function (c, i) { if (c.profile === previous.profile && c.hz === previous.hz) chosen = i; });
+    }
+    fill($('boot-machine'), choices.map(function (c, i) {
+      var slow = disk.minHz && c.hz < disk.minHz ? ' (too slow for this loader: it will lose bytes)' : '';
+      var o = element('option', c.label + slow);
+      o.value = String(i);
+      return o;
+    }));
+    $('boot-machine').selectedIndex = chosen;
+    $('boot-machine').disabled = false;
+  }
+
+  $('boot-machine').addEventListener('change', function () { if (inDrive) start(inDrive); });
+
+  // ---- Boot it ----
+
+  var CELL_PIXELS = 8;   // the module draws each character in 8 x 8 pixels
+
+  function boot(disk) {
+    fillMenu(disk);
+    start(disk);
+  }
+
+  function start(disk) {
     stop();
-    inDrive = {bytes: bytes, name: name};
-    machine = withMemory(bytes, [name, $('boot-machine').value], function (data, size, t) {
-      return M._web_machine_boot(data, size, t[0], t[1]);
+    inDrive = disk;
+    var choice = choices[$('boot-machine').selectedIndex] || {profile: {name: $('boot-machine').value}, hz: 0};
+    machine = withMemory(disk.bytes, [disk.name, choice.profile.name], function (data, size, t) {
+      return M._web_machine_boot_at(data, size, t[0], t[1], choice.hz);
     });
     var error = M.UTF8ToString(M._web_machine_error(machine));
-    if (error) { stop(); $('boot-status').textContent = 'Cannot boot: ' + error + '.'; return; }
+    if (error) { cannotBoot(error); return; }
     outcome = JSON.parse(M.UTF8ToString(M._web_machine_boot_json(machine)));
+    ended = false;
     var state = JSON.parse(M.UTF8ToString(M._web_machine_state_json(machine)));
-    fill($('strip'), Array.from({length: state.track_count}, function (_, t) { return element('span', '', 'track'); }));
+    fill($('strip'), Array.from({length: state.track_count}, function () { return element('span', '', 'track'); }));
     $('screen').width = M._web_machine_screen_width(machine);
     $('screen').height = M._web_machine_screen_height(machine);
-    $('boot-stop').disabled = false;
-    $('boot').scrollIntoView();
+    $('screen').setAttribute('aria-label', 'The ' + choice.profile.name + "'s screen; its text is below, under " +
+                                           '"The screen as text"');
+    var p = choice.profile;
+    $('screen-note').textContent = p.console === 'serial'
+      ? 'The screen is the serial terminal of the ' + p.name + ', ' + $('screen').width / CELL_PIXELS + ' × ' +
+        $('screen').height / CELL_PIXELS + ': what the program sends to it, and the keys typed go to it.'
+      : p.shown_columns === p.columns && p.shown_rows === p.rows
+      ? 'The screen shows all ' + p.columns + ' × ' + p.rows + " of the " + p.name + "'s video memory."
+      : 'The screen shows ' + p.shown_columns + ' × ' + p.shown_rows + ' of the ' + p.name + "'s " + p.columns +
+        ' × ' + p.rows + ' video memory, what its monitor shows.';
+    setRunning(true);
+    $('key-row').hidden = false;
+    $('screen-empty').hidden = true;
+    $('screen').hidden = false;
+    $('strip').hidden = $('strip-legend').hidden = false;
+    fitScreen();
+    draw();
+    $('boot').scrollIntoView({block: 'start'});
+    $('screen-keys').focus({preventScroll: true});
+    announce('Booting ' + disk.name + ' on the ' + p.name + ' at ' + mhz(choice.hz) + '. Keys typed now go to the machine.');
     lastTime = performance.now();
     frame = requestAnimationFrame(tick);
+    startPump();
+  }
+
+  // No machine to run: nothing of the last one stays on show.
+  function cannotBoot(error) {
+    stop();
+    if (machine) M._web_machine_free(machine);
+    machine = 0;
+    fill($('strip'), []);
+    $('strip').hidden = $('strip-legend').hidden = $('key-row').hidden = true;
+    $('strip-text').textContent = '';
+    $('screen-text').textContent = '';
+    $('screen').hidden = true;
+    $('screen').getContext('2d').clearRect(0, 0, $('screen').width, $('screen').height);
+    fill($('screen-empty'), [element('p', 'Cannot boot: ' + sentence(error)),
+                             element('p', 'Pick another machine, or make or open another disk.')]);
+    $('screen-empty').hidden = false;
+    $('boot-status').textContent = 'Cannot boot: ' + sentence(error);
+    announce('Cannot boot: ' + sentence(error));
+  }
+
+  function setRunning(running) {
+    $('boot-stop').disabled = !running;
+    $('screen-keys').disabled = !running;
+    Array.from($('key-row').querySelectorAll('button')).forEach(function (b) { b.disabled = !running; });
+    $('screen-hint').hidden = !running || document.activeElement === $('screen-keys');
   }
 
   function stop() {
     cancelAnimationFrame(frame);
     if (machine) M._web_machine_free(machine);
     machine = 0;
-    $('boot-stop').disabled = true;
+    setRunning(false);
   }
-  // The machine menu: the disk's own machine, or one of the table's.
-  take(M._web_machines()).report.machines.forEach(function (m) {
-    var option = element('option', m.name + ': ' + m.summary);
-    option.value = m.name;
-    $('boot-machine').appendChild(option);
+
+  $('boot-stop').addEventListener('click', function () {
+    draw();
+    stop();
+    $('boot-status').textContent += ' Stopped.';
+    announce('Stopped.');
   });
-  $('boot-machine').addEventListener('change', function () { if (inDrive) boot(inDrive.bytes, inDrive.name); });
+
+  // ---- The keyboard ----
 
   // Keys typed on the screen go to the machine's keyboard, one at a time as
   // the program polls for them; spindisk boot's --keys escapes say which.
-  var SPECIAL_KEYS = {Enter: '\\r', Escape: '\\e', '\\': '\\\\'};
-  $('screen').addEventListener('keydown', function (event) {
-    var text = SPECIAL_KEYS[event.key] || (event.key.length === 1 ? event.key : '');
-    if (!machine || !text || event.ctrlKey || event.metaKey || event.altKey) return;
+  var SPECIAL_KEYS = {Enter: '\\r', Escape: '\\e'};
+  var RUB_OUT_KEYS = {Backspace: true, Delete: true};
+  var ARROW_KEYS = {ArrowUp: true, ArrowDown: true, ArrowLeft: true, ArrowRight: true};
+  var hintTimer = 0;
+
+  function shiftLock() { return $('shift-lock').getAttribute('aria-pressed') === 'true'; }
+  function hint(text) {
+    $('screen-hint').textContent = text;
+    $('screen-hint').hidden = false;
+    clearTimeout(hintTimer);
+    hintTimer = setTimeout(function () {
+      $('screen-hint').textContent = 'Click to type';
+      $('screen-hint').hidden = !machine || document.activeElement === $('screen-keys');
+    }, 2500);
+  }
+
+  // One character, or an escape; false when the keyboard has no key for it.
+  function type(text) {
+    if (!machine) return false;
+    if (shiftLock() && /^[a-z]$/.test(text)) text = text.toUpperCase();
+    if (text === '\\') text = '\\\\';
+    var typed = withMemory([], [text], function (data, size, t) { return M._web_machine_type(machine, t[0]); });
+    if (!typed) hint('"' + text + '" is not on an OSI keyboard');
+    return typed;
+  }
+  function press(key) {
+    if (!machine) return;
+    if (key === 'rubout') M._web_machine_rub_out(machine);
+    else type(key);
+  }
+
+  $('screen-keys').addEventListener('keydown', function (event) {
+    if (event.ctrlKey || event.metaKey || event.altKey) return;
+    if (event.key in SPECIAL_KEYS) press(SPECIAL_KEYS[event.key]);
+    else if (event.key in RUB_OUT_KEYS) press('rubout');
+    else if (event.key in ARROW_KEYS) hint("OSI's keyboard has no arrow keys");
+    else if (event.key.length === 1) type(event.key);
+    else return;   // Tab and the rest keep their meaning; touch keyboards come through "input"
     event.preventDefault();
-    withMemory([], [text], function (data, size, t) { return M._web_machine_type(machine, t[0]); });
+  });
+  // Touch keyboards: what they put in the field, typed and taken out again.
+  $('screen-keys').addEventListener('input', function () {
+    var text = $('screen-keys').value;
+    $('screen-keys').value = '';
+    Array.from(text).forEach(function (c) { if (c === '\n') press('\\r'); else type(c); });
+  });
+  $('screen-keys').addEventListener('focus', function () { $('screen-hint').hidden = true; });
+  $('screen-keys').addEventListener('blur', function () { $('screen-hint').hidden = !machine; });
+
+  Array.from($('key-row').querySelectorAll('button[data-key]')).forEach(function (button) {
+    button.addEventListener('click', function () {
+      press(button.dataset.key);
+      $('screen-keys').focus({preventScroll: true});
+    });
+  });
+  $('shift-lock').addEventListener('click', function () {
+    $('shift-lock').setAttribute('aria-pressed', String(!shiftLock()));
+    $('screen-keys').focus({preventScroll: true});
   });
 
-  $('boot-stop').addEventListener('click', function () { draw(); stop(); $('boot-status').textContent += ' Stopped.'; });
+  // ---- Running: real time on the animation timer; fast on message tasks ----
 
-  var FAST_FRAME_MS = 12;   // leave the rest of a 60 Hz frame to the browser
   var MAX_STEP_MS = 100;    // after a pause, do not try to catch up
+  var FAST_TASK_MS = 12;    // one task of fast running; the browser draws between tasks
+  var FAST_SLICES = 200;    // cycles a second per slice: 1/200 s of emulated time
+  var channel = new MessageChannel();
+  function fast() { return $('speed-fast').checked; }
+
   function tick(now) {
-    var hz = M._web_machine_cpu_hz(machine), running;
-    if ($('speed-fast').checked) {
-      do running = M._web_machine_run(machine, hz / 100); while (running && performance.now() - now < FAST_FRAME_MS);
-    } else {
-      running = M._web_machine_run(machine, Math.min(now - lastTime, MAX_STEP_MS) / 1000 * hz);
+    if (!machine) return;
+    var running = true;
+    if (!fast()) {
+      running = M._web_machine_run(machine, Math.min(now - lastTime, MAX_STEP_MS) / 1000 * M._web_machine_cpu_hz(machine));
     }
     lastTime = now;
     draw();
-    if (running) frame = requestAnimationFrame(tick);
-    else { stop(); $('boot-status').textContent += ' The CPU stopped.'; }
+    if (running && machine) frame = requestAnimationFrame(tick);
+    else if (!running) cpuStopped();
   }
 
+  // As fast as it can: slices until this task's time is up, then a message
+  // to itself, so the page still draws and answers between tasks.
+  // One message at a time is on its way, whichever machine it finds.
+  var pumpPending = false;
+  function pump() {
+    pumpPending = false;
+    if (!machine || !fast()) return;
+    var started = performance.now(), slice = M._web_machine_cpu_hz(machine) / FAST_SLICES, running;
+    do running = M._web_machine_run(machine, slice); while (running && performance.now() - started < FAST_TASK_MS);
+    if (running) { pumpPending = true; channel.port2.postMessage(0); }
+    else { draw(); cpuStopped(); }
+  }
+  function startPump() { if (fast() && !pumpPending) pump(); }
+  channel.port1.onmessage = pump;
+  Array.from(document.querySelectorAll('input[name=speed]')).forEach(function (radio) {
+    radio.addEventListener('change', function () { lastTime = performance.now(); startPump(); });
+  });
+
+  function cpuStopped() {
+    stop();
+    $('boot-status').textContent += ' The CPU stopped.';
+    announce('The CPU stopped.');
+  }
+
+  // ---- Drawing: the screen, the status line and the track strip ----
+
   function draw() {
+    if (!machine) return;
     var canvas = $('screen'), w = canvas.width, h = canvas.height;
     var pixels = M._web_machine_screen_pixels(machine);
     var image = new ImageData(new Uint8ClampedArray(M.HEAPU8.buffer, pixels, w * h * 4).slice(), w, h);
     canvas.getContext('2d').putImageData(image, 0, 0);
     $('screen-text').textContent = M.UTF8ToString(M._web_machine_screen_text(machine));
     var s = JSON.parse(M.UTF8ToString(M._web_machine_state_json(machine)));
-    var ended = s.seconds >= outcome.seconds;
-    var boot = !ended ? 'Booting' : outcome.result === 'started'
-      ? 'Started at ' + hex(outcome.start_address) + ' after ' + outcome.seconds.toFixed(2) + ' s'
+    var done = s.seconds >= outcome.seconds;
+    var verdict = !done ? 'Booting'
+      : outcome.result === 'started' ? 'Started at ' + hex(outcome.start_address) + ' after ' + outcome.seconds.toFixed(2) + ' s'
       : 'Boot failed after ' + outcome.seconds.toFixed(2) + ' s: ' + outcome.failure;
-    $('boot-status').textContent = boot + '. ' + s.seconds.toFixed(2) + ' s emulated; PC ' + hex(s.pc) +
-      '; head on track ' + s.head_track + (s.head_loaded ? ', loaded' : '') + '.';
-    var cells = $('strip').children, here = s.visits[s.visits.length - 1];
-    Array.from(cells).forEach(function (cell) { cell.className = 'track'; });
-    s.visits.forEach(function (v) {
-      var cell = cells[v.track];
-      cell.className = 'track ' + (v.bytes_lost || v.read_back_errors ? 'lost' : v.bytes_read ? 'read' : '');
-      cell.title = 'track ' + v.track + ': ' + v.bytes_read + ' bytes read, ' + v.bytes_lost + ' lost, ' +
-                   v.revolutions + ' revolutions';
-    });
-    cells[s.head_track].className += ' head';
-    $('strip-text').textContent = 'Track ' + here.track + ': revolution ' + (here.revolutions + 1) + ', ' +
-      here.bytes_read + ' bytes read, ' + here.bytes_lost + ' lost to overruns.';
+    if (done && !ended) { ended = true; announce(verdict + '.'); }
+    $('boot-status').textContent = verdict + '. ' + s.machine + ' at ' + outcome.cpu_hz + ' Hz, the disk turning in ' +
+      s.revolution_ms.toFixed(1) + ' ms; ' + s.seconds.toFixed(2) + ' s emulated; PC ' + hex(s.pc) + '; head on track ' + s.head_track +
+      (s.head_loaded ? ', loaded' : '') + '.' +
+      (s.keys_waiting ? ' ' + plural(s.keys_waiting, 'key') + (s.keys_waiting === 1 ? ' waits for the program to read it.'
+                                                                                 : ' wait for the program to read them.') : '');
+    drawStrip(s);
   }
 
-  // A file dropped on a file field is chosen in it.
-  Array.from(document.querySelectorAll('.drop')).forEach(function (zone) {
-    var input = zone.querySelector('input');
-    zone.addEventListener('dragover', function (e) { e.preventDefault(); zone.classList.add('over'); });
-    zone.addEventListener('dragleave', function () { zone.classList.remove('over'); });
-    zone.addEventListener('drop', function (e) {
-      e.preventDefault();
-      zone.classList.remove('over');
-      input.files = e.dataTransfer.files;
-      input.dispatchEvent(new Event('change'));
+  function drawStrip(s) {
+    var cells = $('strip').children, here = s.visits[s.visits.length - 1], lost = [];
+    Array.from(cells).forEach(function (cell, t) { cell.className = 'track'; cell.title = 'track ' + t + ': not read'; });
+    s.visits.forEach(function (v) {
+      var cell = cells[v.track], bad = v.bytes_lost || v.read_back_errors;
+      if (!cell) return;
+      cell.className = 'track ' + (bad ? 'lost' : v.bytes_read ? 'read' : '');
+      cell.title = 'track ' + v.track + ': ' + plural(v.bytes_read, 'byte') + ' read, ' + v.bytes_lost + ' lost, ' +
+                   plural(v.revolutions, 'revolution');
+      if (bad && lost.indexOf(v.track) < 0) lost.push(v.track);
     });
-  });
+    if (cells[s.head_track]) cells[s.head_track].className += ' head';
+    var read = s.visits.filter(function (v) { return v.bytes_read; }).length;
+    $('strip-text').textContent = 'Track ' + here.track + ': revolution ' + (here.revolutions + 1) + ', ' +
+      plural(here.bytes_read, 'byte') + ' read, ' + here.bytes_lost + ' lost to overruns. ' +
+      plural(read, 'track visit') + ' read so far' + (lost.length ? '; bytes lost on track ' + lost.join(', ') : '') + '.';
+  }
 
-  $('status').textContent = 'Ready.';
+  // The screen at a whole number of device pixels per dot where that fills
+  // half the room or more, so every dot is the same size; else as large as fits.
+  function fitScreen() {
+    var canvas = $('screen'), frameBox = $('screen-frame');
+    if (canvas.hidden) return;
+    var style = getComputedStyle(frameBox);
+    var roomW = $('boot').clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    var roomH = Math.max(window.innerHeight - 160, 200);
+    var dpr = window.devicePixelRatio || 1, w = canvas.width, h = canvas.height;
+    var byWidth = Math.floor(roomW * dpr / w), byHeight = Math.floor(roomH * dpr / h), k = Math.min(byWidth, byHeight);
+    var width = k >= 1 && (k === byHeight || w * k / dpr >= roomW / 2) ? w * k / dpr : Math.min(roomW, roomH * w / h);
+    canvas.style.width = width + 'px';
+    canvas.style.height = width * h / w + 'px';
+  }
+  window.addEventListener('resize', fitScreen);
+
+  document.body.dataset.ready = 'true';
+  $('status').hidden = true;
   $('make-button').disabled = false;
 });

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/units.h"
 #include "disk/boot_disk_facts.h"
 #include "disk/boot_verdict.h"
 #include "disk/disk_file.h"
@@ -17,6 +18,7 @@
 #include "sim/screen.h"
 #include "report/boot_report.h"
 #include "report/json_writer.h"
+#include "make/output_format.h"
 #include "web/screen_font.h"
 #include "web/web_api.h"
 #include "web/web_disk.h"
@@ -29,11 +31,16 @@ constexpr double MAX_SLICE_CYCLES = 1e8;
 // Each typed key is down this long and then up this long: spindisk boot's
 // default for --key-ms, seen by a program that polls every few ms.
 constexpr double KEY_MS = 50.0;
+// What a RUB OUT stroke reports as its character: ASCII's DEL, the code OSI's
+// keyboard routines give it and the code a keyboard that sends codes sends.
+constexpr char RUB_OUT_CHARACTER = 0x7F;
 
 }  // namespace
 
 struct WebMachine {
     LiveMachine live;
+    DiskFile disk;           // the file booted (its signal is live.disk), for saving the disk as left
+    std::string name;        // the file's name
     MachineProfile profile;  // what it is: clock, video layout, keyboard
     std::string error;       // why there is no machine to run; empty when there is
     std::string boot_json;   // the same boot run ahead: what the live one will reach, and when
@@ -59,6 +66,12 @@ int screen_rows_shown(const WebMachine& machine) {
     return machine_is_serial(machine.profile) ? TERMINAL_ROWS : machine.profile.video.window_rows;
 }
 
+std::string track_list_json(const std::vector<int>& tracks) {
+    std::vector<std::string> numbers;
+    for (int track : tracks) numbers.push_back(json_number(static_cast<uint64_t>(track)));
+    return json_array(numbers);
+}
+
 std::string visit_json(const TrackVisit& visit) {
     return json_object({{"track", json_number(static_cast<uint64_t>(visit.track))},
                         {"revolutions", json_number(visit.index_pulses)},
@@ -68,11 +81,15 @@ std::string visit_json(const TrackVisit& visit) {
                         {"read_back_errors", json_number(visit.readback_errors)}});
 }
 
-// The disk's own machine, or the one named, if it takes this disk.
-bool machine_settings(const std::string& name, DiskFormat disk, BootSettings& settings, std::string& error) {
-    settings = default_boot_settings(disk);
-    settings.bench.key_ms = KEY_MS;
-    if (name.empty()) return true;
+// How long the disk takes to turn once: a .65d's 200 ms (5.25-inch), or
+// whatever a bit stream file was recorded at.
+double revolution_ms(const DiskSignal& disk) {
+    if (disk.tracks.empty() || !(disk.bit_rate > 0)) return 0;
+    return static_cast<double>(disk.tracks[0].bits.size()) * MILLISECONDS_PER_SECOND / disk.bit_rate;
+}
+
+// The named machine, if it takes this disk.
+bool named_machine(const std::string& name, DiskFormat disk, BootSettings& settings, std::string& error) {
     const MachineProfile* profile = find_machine_profile(name.c_str());
     if (!profile) {
         error = "no machine '" + name + "'";
@@ -86,6 +103,17 @@ bool machine_settings(const std::string& name, DiskFormat disk, BootSettings& se
     }
     settings.bench.machine = *profile;
     settings.cpu_hz = profile->cpu_hz;
+    return true;
+}
+
+// The disk's own machine, or the one named, if it takes this disk; at its
+// own clock or at cpu_hz.
+bool machine_settings(const std::string& name, double cpu_hz, DiskFormat disk, BootSettings& settings,
+                      std::string& error) {
+    settings = default_boot_settings(disk);
+    settings.bench.key_ms = KEY_MS;
+    if (!name.empty() && !named_machine(name, disk, settings, error)) return false;
+    if (cpu_hz >= 1) settings.cpu_hz = static_cast<uint64_t>(cpu_hz);
     return true;
 }
 
@@ -147,25 +175,26 @@ std::string machine_json(const MachineProfile& profile) {
     std::vector<std::string> disks;
     if (drives.takes_mini) disks.push_back(json_string(geometry_for(DiskFormat::mini).name));
     if (drives.takes_full) disks.push_back(json_string(geometry_for(DiskFormat::full).name));
+    const VideoLayout& video = profile.video;
     return json_object({{"name", json_string(profile.name)},
                         {"summary", json_string(profile.summary)},
                         {"disks", json_array(disks)},
-                        {"console", json_string(machine_is_serial(profile) ? "serial" : "video")}});
+                        {"console", json_string(machine_is_serial(profile) ? "serial" : "video")},
+                        {"cpu_hz", json_number(profile.cpu_hz)},
+                        {"columns", json_number(video.columns)},
+                        {"rows", json_number(video.rows)},
+                        {"shown_columns", json_number(video.window_columns)},
+                        {"shown_rows", json_number(video.window_rows)}});
 }
 
-}  // namespace
-
-WebMachine* web_machine_boot(const uint8_t* bytes, size_t size, const char* name, const char* machine_name) {
-    return web_machine_boot_with_roms(bytes, size, name, machine_name, nullptr, 0, "");
-}
-
-WebMachine* web_machine_boot_with_roms(const uint8_t* bytes, size_t size, const char* name, const char* machine_name,
-                                       const uint8_t* roms, size_t roms_size, const char* rom_list) {
+// The disk and the user's choices as a powered-on machine, or the reason there is none.
+WebMachine* boot_machine(const uint8_t* bytes, size_t size, const char* name, const char* machine_name, double cpu_hz,
+                         const uint8_t* roms, size_t roms_size, const char* rom_list) {
     auto machine = std::make_unique<WebMachine>();
     DiskFile disk;
     BootSettings settings;
     if (!web_read_disk(bytes, size, name, disk, machine->error) ||
-        !machine_settings(machine_name, disk.signal.format, settings, machine->error) ||
+        !machine_settings(machine_name, cpu_hz, disk.signal.format, settings, machine->error) ||
         !place_roms(roms, roms_size, rom_list, settings.bench, machine->error)) {
         return machine.release();
     }
@@ -174,9 +203,28 @@ WebMachine* web_machine_boot_with_roms(const uint8_t* bytes, size_t size, const 
     // failure) at the very cycle this run does.
     ReportExtras extras;
     extras.program_range = program_range(disk.facts);
+    if (disk.kind == DiskFileKind::hfe) extras.revolution_source = RevolutionSource::hfe_track_length;
     machine->boot_json = boot_report_json(simulate_boot(disk.signal, settings), extras);
     live_power_on(machine->live, std::move(disk.signal), settings);
+    machine->disk = std::move(disk);
+    machine->name = name;
     return machine.release();
+}
+
+}  // namespace
+
+WebMachine* web_machine_boot(const uint8_t* bytes, size_t size, const char* name, const char* machine_name) {
+    return boot_machine(bytes, size, name, machine_name, 0, nullptr, 0, "");
+}
+
+WebMachine* web_machine_boot_at(const uint8_t* bytes, size_t size, const char* name, const char* machine_name,
+                                double cpu_hz) {
+    return boot_machine(bytes, size, name, machine_name, cpu_hz, nullptr, 0, "");
+}
+
+WebMachine* web_machine_boot_with_roms(const uint8_t* bytes, size_t size, const char* name, const char* machine_name,
+                                       const uint8_t* roms, size_t roms_size, const char* rom_list) {
+    return boot_machine(bytes, size, name, machine_name, 0, roms, roms_size, rom_list);
 }
 
 const char* web_machine_error(const WebMachine* machine) { return machine->error.c_str(); }
@@ -200,6 +248,30 @@ int web_machine_type(WebMachine* machine, const char* text) {
     return 1;
 }
 
+void web_machine_rub_out(WebMachine* machine) {
+    live_type(machine->live, {KeyStroke{RUB_OUT_CHARACTER, KEY_RUB_OUT, false, ShiftLockNeed::as_set}});
+}
+
+WebResult* web_machine_saved_disk(WebMachine* machine, const char* output_format) {
+    DiskFileKind kind;
+    if (!output_kind_from_name(output_format, kind)) return web_result_error(std::string("no output format '") + output_format + "'");
+    if (!machine->error.empty()) return web_result_error(machine->error);
+    const std::vector<int> written = live_tracks_written(machine->live);
+    if (written.empty()) return web_result_new({}, json_object({{"ok", json_bool(true)}, {"written", json_bool(false)}}));
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!encode_disk_after_run(kind, machine->disk, machine->live.disk, written, bytes, error)) {
+        return web_result_error("the disk cannot be saved as " + std::string(format_title(kind)) + ": " + error);
+    }
+    // game.os5 -> game-saved.os5: the download does not take the booted file's name.
+    std::string name = default_output_name(machine->name, kind, machine->disk.geometry->format);
+    name.insert(name.size() - std::string(output_extension(kind, machine->disk.geometry->format)).size(), "-saved");
+    return web_result_new(std::move(bytes), json_object({{"ok", json_bool(true)},
+                                                         {"written", json_bool(true)},
+                                                         {"tracks", track_list_json(written)},
+                                                         {"name", json_string(name)}}));
+}
+
 const char* web_machine_state_json(WebMachine* machine) {
     const Machine& m = machine->live.machine;
     // The tracks the program read, and the one under the head now.
@@ -214,8 +286,10 @@ const char* web_machine_state_json(WebMachine* machine) {
                                        {"pc", json_number(m.cpu.pc)},
                                        {"stopped", json_bool(m.cpu.stopped)},
                                        {"track_count", json_number(machine->live.disk.tracks.size())},
+                                       {"revolution_ms", std::to_string(revolution_ms(machine->live.disk))},
                                        {"head_track", json_number(static_cast<uint64_t>(m.drive.track))},
                                        {"head_loaded", json_bool(drive_head_loaded(m.drive))},
+                                       {"tracks_written", track_list_json(live_tracks_written(machine->live))},
                                        {"keys_waiting", json_number(m.typist.strokes.size() - typist_keys_typed(m.typist))},
                                        {"visits", json_array(visits)}});
     return machine->state_json.c_str();

@@ -36,52 +36,59 @@ struct Fields {
     const char* output_format;
 };
 
-bool address_field(const char* what, const std::string& text, bool& has, uint16_t& address, std::string& error) {
+// What is wrong with the fields, and which field it is ("" when none is at fault).
+struct FieldError {
+    std::string field;
+    std::string text;
+};
+
+bool address_field(const char* field, const char* what, const std::string& text, bool& has, uint16_t& address,
+                   FieldError& error) {
     if (text.empty()) return true;
     has = parse_address(text, address);
-    if (!has) error = std::string("the ") + what + " wants one to four hex digits ($0300, 0x0300, 0300), not '" + text + "'";
+    if (!has) error = {field, std::string("the ") + what + " wants one to four hex digits ($0300, 0x0300, 0300), not '" + text + "'"};
     return has;
 }
 
-bool label_field(const std::string& text, MakeOptions& options, std::string& error) {
+bool label_field(const std::string& text, MakeOptions& options, FieldError& error) {
     options.has_label = !text.empty();
     if (label_from_text(text, options.label)) return true;
-    error = "the label holds at most " + std::to_string(LABEL_MAX_CHARACTERS) + " characters";
+    error = {"label", "the label holds at most " + std::to_string(LABEL_MAX_CHARACTERS) + " characters"};
     return false;
 }
 
-bool output_field(const std::string& name, DiskFileKind& kind, std::string& error) {
+bool output_field(const std::string& name, DiskFileKind& kind, FieldError& error) {
     if (output_kind_from_name(name, kind)) return true;
-    error = "no output format '" + name + "'";
+    error.text = "no output format '" + name + "'";
     return false;
 }
 
 // A loader by the name --loader takes ("standard", "fast"), or
 // "boot-track" for code that is the boot track itself (--boot-track).
-bool loader_field(const std::string& name, MakeOptions& options, std::string& error) {
+bool loader_field(const std::string& name, MakeOptions& options, FieldError& error) {
     options.boot_track = name == BOOT_TRACK_CHOICE;
     if (options.boot_track) return true;
     const LoaderInfo* loader = loader_named(name.c_str());
     if (loader) options.loader = loader->kind;
-    else error = "no loader '" + name + "'";
+    else error.text = "no loader '" + name + "'";
     return loader != nullptr;
 }
 
 // The fields as make's options; false with what is wrong with one.
-bool read_fields(const Fields& fields, MakeOptions& options, std::string& error) {
+bool read_fields(const Fields& fields, MakeOptions& options, FieldError& error) {
     options.input_name = fields.input_name;
     options.allow_errors = fields.allow_errors;
     if (fields.disk_inches != MINI_INCHES && fields.disk_inches != FULL_INCHES) {
-        error = "the disk is 5 or 8 inches";
+        error.text = "the disk is 5 or 8 inches";
         return false;
     }
     options.disk = fields.disk_inches == FULL_INCHES ? DiskFormat::full : DiskFormat::mini;
     if (!input_format_from_name(fields.input_format, options.input_format)) {
-        error = std::string("no input format '") + fields.input_format + "'";
+        error.text = std::string("no input format '") + fields.input_format + "'";
         return false;
     }
-    return address_field("load address", fields.load, options.has_load, options.load_address, error) &&
-           address_field("start address", fields.start, options.has_start, options.start_address, error) &&
+    return address_field("load", "load address", fields.load, options.has_load, options.load_address, error) &&
+           address_field("start", "start address", fields.start, options.has_start, options.start_address, error) &&
            label_field(fields.label, options, error) && loader_field(fields.loader, options, error) &&
            output_field(fields.output_format, options.output_kind, error);
 }
@@ -110,6 +117,7 @@ std::string result_json(const MakeResult& result, const MakeOptions& options) {
     const std::string output_name = default_output_name(options.input_name, options.output_kind, options.disk);
     std::vector<JsonField> fields = {{"ok", json_bool(ok)}};
     if (!ok) fields.push_back({"error", json_string(make_error_text(result))});
+    if (result.refused_findings) fields.push_back({"refused_findings", json_bool(true)});
     fields.push_back({"findings", findings_json(result)});
     fields.push_back({"input_format", json_string(input_format_description(result.input_format))});
     fields.push_back({"output_name", json_string(output_name)});
@@ -120,6 +128,10 @@ std::string result_json(const MakeResult& result, const MakeOptions& options) {
         extras.program_range = program_range(result.facts);
         extras.program = &result.check;
         fields.push_back({"boot_text", json_string(boot_report_text(result.boot, extras))});
+        const BootSettings& settings = result.boot.settings;
+        fields.push_back({"check", json_object({{"machine", json_string(settings.bench.machine.name)},
+                                                {"cpu_hz", json_number(settings.cpu_hz)},
+                                                {"seconds", std::to_string(report_seconds(result.boot, result.boot.end_cycle))}})});
     }
     return json_object(fields);
 }
@@ -132,8 +144,13 @@ WebResult* web_make_disk(const uint8_t* input, size_t size, const char* input_na
     const Fields fields{input_name, input_format, load, start, disk_inches, label, loader, allow_errors != 0,
                         output_format};
     MakeOptions options;
-    std::string error;
-    if (!read_fields(fields, options, error)) return web_result_error(error);
+    FieldError error;
+    if (!read_fields(fields, options, error)) {
+        std::vector<JsonField> refusal = {{"ok", json_bool(false)}, {"error", json_string(error.text)},
+                                          {"findings", json_array({})}};
+        if (!error.field.empty()) refusal.push_back({"field", json_string(error.field)});
+        return web_result_new({}, json_object(refusal));
+    }
     MakeResult result = make_disk(input, size, options);
     std::string json = result_json(result, options);
     return web_result_new(std::move(result.output), std::move(json));

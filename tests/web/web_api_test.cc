@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
 #include "sim/boot_rom.h"
+#include "sim/sector_writer_program.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "web/web_api.h"
@@ -90,6 +92,60 @@ TEST(WebMake, RefusesWithAReasonAndNoBytes) {
     EXPECT_TRUE(contains(result_json(make(hello_program(), "0080")), "\"level\":\"error\",\"code\":\"loader_memory\""));
 }
 
+// The page puts a refusal next to the field at fault, and offers "allow
+// errors" only where ticking it writes the disk.
+TEST(WebMake, ARefusalSaysWhichFieldAndWhetherAllowErrorsHelps) {
+    // 385 characters: one more than 64 directory entries of six hold.
+    const std::string long_label(385, 'A');
+    struct Case { const char* name; const char* load; const char* start; const char* label; const char* part; };
+    const Case cases[] = {
+        {"load", "10000", "", "", "\"field\":\"load\""},
+        {"start", "0300", "G0", "", "\"field\":\"start\""},
+        {"label", "0300", "", nullptr, "\"field\":\"label\""},
+        {"error findings", "0080", "", "", "\"refused_findings\":true"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes program = hello_program();
+        const std::string json = result_json(Result(web_make_disk(program.data(), program.size(), "prog.bin", "auto", c.load,
+                                                                  c.start, 5, c.label ? c.label : long_label.c_str(),
+                                                                  "standard", 0, "65d")));
+        EXPECT_TRUE(contains(json, c.part)) << json;
+        EXPECT_TRUE(contains(json, "\"findings\":[")) << json;
+    }
+    const Bytes program = hello_program();
+    const Result allowed(web_make_disk(program.data(), program.size(), "prog.bin", "auto", "0080", "", 5, "", "standard",
+                                       1, "65d"));
+    EXPECT_FALSE(contains(result_json(allowed), "refused_findings")) << result_json(allowed);
+}
+
+// Make's check boots a fast loader disk on a 1 MHz machine, and says so:
+// the page offers the same machine so that both times agree.
+TEST(WebMake, TheCheckNamesItsMachineAndClock) {
+    struct Case { const char* name; int inches; const char* loader; const char* check; double boot_hz; };
+    const Case cases[] = {
+        {"5.25-inch", 5, "standard", "\"check\":{\"machine\":\"c1p\",\"cpu_hz\":983040,\"seconds\":", 0},
+        {"8-inch, fast loader", 8, "fast", "\"check\":{\"machine\":\"c3\",\"cpu_hz\":983040,\"seconds\":", 983040},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes program = hello_program();
+        const Result made(web_make_disk(program.data(), program.size(), "prog.bin", "auto", "0300", "", c.inches, "",
+                                        c.loader, 0, "65d"));
+        const std::string json = result_json(made);
+        const size_t at = json.find(c.check);
+        ASSERT_NE(at, std::string::npos) << json;
+        const double seconds = std::stod(json.substr(at + std::string(c.check).size()));
+        const Bytes disk = result_bytes(made);
+        const MachineHandle machine(web_machine_boot_at(disk.data(), disk.size(), "prog.65d", "", c.boot_hz));
+        ASSERT_STREQ(web_machine_error(machine.get()), "");
+        const std::string boot = web_machine_boot_json(machine.get());
+        const size_t boot_at = boot.find("\"seconds\":");
+        ASSERT_NE(boot_at, std::string::npos) << boot;
+        EXPECT_DOUBLE_EQ(std::stod(boot.substr(boot_at + 10)), std::round(seconds * 1e6) / 1e6) << boot;
+    }
+}
+
 TEST(WebList, ListsEveryDiskFormatAndNamesWhatIsNoDisk) {
     struct Case { const char* name; const char* format; const char* source; };
     const Case cases[] = {
@@ -135,6 +191,8 @@ TEST(WebMachine, BootsToTheProgramsScreen) {
     EXPECT_TRUE(contains(state, "\"machine\":\"c1p\",")) << state;
     EXPECT_TRUE(contains(state, "\"pc\":781,")) << state;  // $030D, the program's JMP to itself
     EXPECT_TRUE(contains(state, "\"track_count\":40,")) << state;
+    // 5.25-inch: 300 rpm, so one revolution is 200 ms.
+    EXPECT_TRUE(contains(state, "\"revolution_ms\":200.000000,")) << state;
     EXPECT_TRUE(contains(state, "{\"track\":1,\"revolutions\":")) << state;
     EXPECT_EQ(web_machine_screen_width(machine.get()), 24 * 8);
     EXPECT_EQ(web_machine_screen_height(machine.get()), 24 * 8);
@@ -161,7 +219,15 @@ TEST(WebMachine, TheMachineMenu) {
         EXPECT_EQ(web_machine_screen_height(machine.get()), c.height);
     }
     const Result machines(web_machines());
-    EXPECT_TRUE(contains(result_json(machines), "{\"name\":\"c4p\",\"summary\":")) << result_json(machines);
+    const std::string json = result_json(machines);
+    EXPECT_TRUE(contains(json, "{\"name\":\"c4p\",\"summary\":")) << json;
+    // The C1P: 983040 Hz, 24 x 24 shown of 32 x 32; a serial machine shows no video.
+    EXPECT_TRUE(contains(json, "\"console\":\"video\",\"cpu_hz\":983040,\"columns\":32,\"rows\":32,"
+                               "\"shown_columns\":24,\"shown_rows\":24}")) << json;
+    EXPECT_TRUE(contains(json, "\"console\":\"serial\",\"cpu_hz\":1966080,\"columns\":0,")) << json;
+    // A 5.25-inch disk is no disk for an 8-inch drive at any clock.
+    const MachineHandle slow(web_machine_boot_at(disk.data(), disk.size(), "hello.65d", "c3", 983040));
+    EXPECT_STREQ(web_machine_error(slow.get()), "the c3 takes 8-inch disks, and this one is 5.25-inch");
 }
 
 TEST(WebMachine, TypedKeysWaitForTheProgram) {
@@ -171,7 +237,8 @@ TEST(WebMachine, TypedKeysWaitForTheProgram) {
     EXPECT_EQ(web_machine_type(machine.get(), "AB\\r"), 1);
     EXPECT_EQ(web_machine_type(machine.get(), "~"), 0);
     ASSERT_EQ(web_machine_run(machine.get(), 983040.0 * 2), 1);
-    EXPECT_TRUE(contains(web_machine_state_json(machine.get()), "\"keys_waiting\":3,"));
+    web_machine_rub_out(machine.get());
+    EXPECT_TRUE(contains(web_machine_state_json(machine.get()), "\"keys_waiting\":4,"));
 }
 
 TEST(WebMachine, TheMachinesThatTakeTheDisk) {
@@ -196,7 +263,7 @@ TEST(WebMachine, TheMachinesThatTakeTheDisk) {
         EXPECT_EQ(contains(json, "{\"name\":\"c3\","), eight) << json;
         EXPECT_EQ(contains(json, "{\"name\":\"c3-serial\","), eight) << json;
         EXPECT_TRUE(contains(json, "{\"name\":\"400\",\"summary\":\"Model 400 board, ")) << json;
-        EXPECT_TRUE(contains(json, "\"disks\":[\"5.25-inch\",\"8-inch\"],\"console\":\"serial\"}")) << json;
+        EXPECT_TRUE(contains(json, "\"disks\":[\"5.25-inch\",\"8-inch\"],\"console\":\"serial\",")) << json;
     }
     const Bytes zeros(1000, 0);
     const Result none(web_machines_for_disk(zeros.data(), zeros.size(), "zeros.bin"));
@@ -268,6 +335,34 @@ TEST(WebMachine, RefusesBytesThatAreNoDisk) {
     const Bytes bytes(1000, 0);
     const MachineHandle machine(web_machine_boot(bytes.data(), bytes.size(), "zeros.bin", ""));
     EXPECT_TRUE(contains(web_machine_error(machine.get()), "'zeros.bin' is 1000 bytes; ")) << web_machine_error(machine.get());
+}
+
+// The page offers the disk as the program left it: nothing until the
+// program has written; then the disk in the format asked for, which boots
+// to the program finding its sector (see tests/sim/sector_writer.s).
+TEST(WebMachine, OffersTheDiskTheProgramWrote) {
+    const Bytes disk = result_bytes(make(sector_writer_program(), "0300"));
+    const MachineHandle machine(web_machine_boot(disk.data(), disk.size(), "writer.65d", ""));
+    ASSERT_STREQ(web_machine_error(machine.get()), "");
+    const Result before(web_machine_saved_disk(machine.get(), "osi"));
+    EXPECT_EQ(result_json(before), "{\"ok\":true,\"written\":false}");
+    EXPECT_EQ(web_result_size(before.get()), 0u);
+
+    ASSERT_EQ(web_machine_run(machine.get(), 983040.0 * 3), 1);
+    EXPECT_TRUE(contains(web_machine_screen_text(machine.get()), "WROTE")) << web_machine_screen_text(machine.get());
+    EXPECT_TRUE(contains(web_machine_state_json(machine.get()), "\"tracks_written\":[5],"));
+    const Result saved(web_machine_saved_disk(machine.get(), "osi"));
+    EXPECT_EQ(result_json(saved), "{\"ok\":true,\"written\":true,\"tracks\":[5],\"name\":\"writer-saved.os5\"}");
+    const Bytes stream = result_bytes(saved);
+    EXPECT_EQ(stream.size(), 133376u);
+    // Written into the middle of old frames, the track is more than a .65d holds.
+    const Result refused(web_machine_saved_disk(machine.get(), "65d"));
+    EXPECT_TRUE(contains(result_json(refused), "\"error\":\"the disk cannot be saved as .65d image: a .65d holds")) << result_json(refused);
+    EXPECT_EQ(web_result_size(refused.get()), 0u);
+
+    const MachineHandle again(web_machine_boot(stream.data(), stream.size(), "writer-saved.os5", ""));
+    ASSERT_EQ(web_machine_run(again.get(), 983040.0 * 3), 1);
+    EXPECT_TRUE(contains(web_machine_screen_text(again.get()), "FOUND")) << web_machine_screen_text(again.get());
 }
 
 }  // namespace
