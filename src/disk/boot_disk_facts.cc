@@ -1,6 +1,7 @@
 // Reading the boot track and the first data track's load header.
 #include "disk/boot_disk_facts.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/units.h"
@@ -26,6 +27,7 @@ BootDiskFacts examine_boot_disk(const DiskSignal& disk) {
         facts.boot_pages = header.page_count;
         facts.has_load_address = true;
         facts.load_address = facts.boot_address;
+        facts.boot_track_blank = std::all_of(track0.begin(), track0.end(), [](uint8_t byte) { return byte == 0; });
     }
     LoaderKind kind = LoaderKind::standard;
     facts.loader = find_loader(track0.data(), track0.size(), kind);
@@ -46,6 +48,21 @@ BootDiskFacts examine_boot_disk(const DiskSignal& disk) {
     return facts;
 }
 
+bool boot_track_has_no_code(const BootDiskFacts& facts) {
+    return !facts.loader && facts.has_load_address && facts.boot_pages == 0;
+}
+
 BootReport simulate_boot(const DiskSignal& disk, const BootSettings& settings) {
-    return run_boot(disk, examine_boot_disk(disk), settings);
+    const BootDiskFacts facts = examine_boot_disk(disk);
+    if (!boot_track_has_no_code(facts)) return run_boot(disk, facts, settings);
+    // The ROM loads nothing and jumps to $2200 all the same: no program ran,
+    // so nothing runs on and the boot fails where the jump was.
+    BootSettings boot_only = settings;
+    boot_only.run_ms = 0;
+    boot_only.bench.script.clear();
+    BootReport report = run_boot(disk, facts, boot_only);
+    if (report.outcome == BootOutcome::started) report.outcome = BootOutcome::no_program;
+    report.settings = settings;
+    report.script.assign(settings.bench.script.size(), StepResult{});
+    return report;
 }

@@ -46,6 +46,7 @@ constexpr WarningInfo WARNING_TABLE[] = {
     {WarningCode::high_page_count, "high_page_count", WarningLevel::warning},
     {WarningCode::off_disk, "off_disk", WarningLevel::error},
     {WarningCode::no_program, "no_program", WarningLevel::warning},
+    {WarningCode::no_boot_code, "no_boot_code", WarningLevel::error},
 };
 
 const WarningInfo& warning_info(WarningCode code) {
@@ -131,9 +132,17 @@ void read_boot_track(const uint8_t* slot, const DiskGeometry& g, ImageFacts& fac
         boot.exec_address = loader_exec_address(slot, boot.loader);
         return;
     }
+    // No pages: the ROM loads nothing and jumps into whatever $2200 holds.
+    if (boot.page_count == 0) {
+        const bool blank = std::all_of(slot, slot + g.track_slot_size, [](uint8_t byte) { return byte == 0; });
+        warn(facts, WarningCode::no_boot_code, 0,
+             blank ? "track 0 is blank (all zeros): there is no boot code and no program"
+                   : "the boot header asks for 0 pages: the boot ROM loads no code, so there is no program to start");
+        return;
+    }
     // Code for $2200 with at least one page is what SpinLoad -t writes;
     // anything else was not made by it.
-    if (boot.load_address != BOOT_TRACK_ADDRESS || boot.page_count == 0) return;
+    if (boot.load_address != BOOT_TRACK_ADDRESS) return;
     boot.mode = BootMode::raw_boot_track;
     boot.exec_address = BOOT_TRACK_ADDRESS;
     const size_t wanted = boot.page_count * BYTES_PER_PAGE;
@@ -434,6 +443,13 @@ ImageFacts read_image(const uint8_t* bytes, size_t size) {
         check_memory(facts);
     }
     read_label(bytes, g, facts);
+    // An OS-65D data disk is meant to boot nothing: its blank track 0 is no fault.
+    if (facts.label.os65d) {
+        auto& found = facts.warnings;
+        found.erase(std::remove_if(found.begin(), found.end(),
+                                   [](const ImageWarning& w) { return w.code == WarningCode::no_boot_code; }),
+                    found.end());
+    }
     return facts;
 }
 

@@ -30,6 +30,7 @@ enum class WarningCode {
     high_page_count,    // a page count of 14 or more ends loading like 0
     off_disk,           // no terminator before the last track
     no_program,         // track 1 is the terminator
+    no_boot_code,       // the boot header asks for 0 pages, or track 0 is blank: nothing to run
 };
 enum class WarningLevel { warning, error };
 

@@ -1,6 +1,8 @@
 // The steps of spindisk make, each returning what the next one needs.
 #include "make/make_disk.h"
 
+#include <cstdio>
+
 #include "base/text.h"
 #include "base/units.h"
 #include "base/utf8.h"
@@ -13,6 +15,13 @@
 #include "make/output_format.h"
 
 namespace {
+
+// "1.41 s": when the boot started the program.
+std::string fixed_seconds(const BootReport& boot) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", report_seconds(boot, boot.end_cycle));
+    return text;
+}
 
 // Records why nothing is written; false, for the step that failed to return.
 bool refuse(MakeResult& result, MakeStatus status, const std::string& error) {
@@ -170,19 +179,65 @@ bool disk_signal(const DiskGeometry& geometry, const DiskImage& image, DiskSigna
     return true;
 }
 
-// The disk's machine; a fast loader disk is meant for a 1 MHz one, on
-// 8-inch too, so it boots at that clock.
-BootSettings verify_settings(const DiskSignal& signal, const ImageOptions& image) {
+// The machine the user named, else the disk's own; a fast loader disk is
+// meant for a 1 MHz machine, on 8-inch too, so unless a machine is named it
+// boots at that clock. The program runs on after its start.
+BootSettings verify_settings(const DiskSignal& signal, const ImageOptions& image, const MakeOptions& options) {
     BootSettings settings = default_boot_settings(signal.format);
-    if (!image.raw_boot_track && image.loader == LoaderKind::fast) settings.cpu_hz = ONE_MHZ_MACHINE_HZ;
+    if (options.machine) {
+        settings.bench.machine = *options.machine;
+        settings.cpu_hz = options.machine->cpu_hz;
+    } else if (!image.raw_boot_track && image.loader == LoaderKind::fast) {
+        settings.cpu_hz = ONE_MHZ_MACHINE_HZ;
+    }
+    settings.bench.ram_kb = options.ram_kb;
+    settings.run_ms = MAKE_RUN_ON_MS;
     return settings;
 }
 
-bool verify_boot(const DiskSignal& signal, MakeResult& result) {
-    result.boot = simulate_boot(signal, verify_settings(signal, result.image_options));
+// --load written as bare decimal digits ("512") is read as hex ($0512);
+// when the program then crashes, that is the likely cause. A leading zero
+// ("0300") is how hex addresses are padded, not how decimal is written.
+void add_decimal_load_note(const MakeOptions& options, MakeResult& result) {
+    const std::string& text = options.load_text;
+    if (!options.has_load || text.empty() || text.size() > 5 || text[0] == '0') return;
+    unsigned long decimal = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return;
+        decimal = decimal * 10 + static_cast<unsigned long>(c - '0');
+    }
+    if (decimal > ADDRESS_SPACE - 1 || decimal == options.load_address) return;
+    result.findings.push_back({FindingLevel::note, "cause",
+                               "--load " + text + " was read as hex " + format_address(options.load_address) +
+                                   "; decimal " + text + " is " + format_address(static_cast<unsigned>(decimal))});
+}
+
+// A program that crashes as it runs on is not written (--allow-errors
+// writes it, with the crash as a warning); the causes the tools can tell
+// come with it.
+bool judge_run_on(const MakeOptions& options, MakeResult& result) {
+    if (!program_crashed(result.boot)) return true;
+    const FindingLevel level = options.allow_errors ? FindingLevel::warning : FindingLevel::error;
+    result.findings.push_back({level, "crash",
+                               "the program starts after " + fixed_seconds(result.boot) + ", then " +
+                                   program_crash_text(result.boot).substr(std::string("the program ").size())});
+    for (const std::string& cause : crash_causes(result.boot)) {
+        result.findings.push_back({FindingLevel::note, "cause", cause});
+    }
+    add_decimal_load_note(options, result);
+    if (options.allow_errors) {
+        result.crashed = true;
+        return true;
+    }
+    result.refused_crash = true;
+    return refuse(result, MakeStatus::failed, "the program crashed on the simulated machine");
+}
+
+bool verify_boot(const DiskSignal& signal, const MakeOptions& options, MakeResult& result) {
+    result.boot = simulate_boot(signal, verify_settings(signal, result.image_options, options));
     result.check = check_program(result.boot, result.program.bytes);
     result.verified = boot_succeeded(result.boot, program_range(result.facts)) && result.check.intact;
-    if (result.verified) return true;
+    if (result.verified) return judge_run_on(options, result);
     result.refused_boot = true;
     return refuse(result, MakeStatus::failed, "");
 }
@@ -220,7 +275,7 @@ bool make_steps(const uint8_t* bytes, size_t size, const MakeOptions& options, M
     std::string error;
     const bool needs_signal = options.verify || options.output_kind != DiskFileKind::image;
     if (needs_signal && !disk_signal(geometry, image, signal, error)) return refuse(result, MakeStatus::failed, error);
-    if (options.verify && !verify_boot(signal, result)) return false;
+    if (options.verify && !verify_boot(signal, options, result)) return false;
     return encode_output(options.output_kind, image, signal, result);
 }
 

@@ -52,7 +52,8 @@
 // An undocumented opcode stops the CPU: its fetch reaches the bus (in cycle cpu.cycles), then
 // stopped is set, stop_opcode and stop_address say which and where, pc stays on it, no cycle is
 // counted, cpu_step returns 0 and cpu_run returns false. A stopped CPU does nothing until the next
-// cpu_reset.
+// cpu_reset. The one exception is $EB, which every NMOS 6502 runs as SBC # (the same decode as
+// $E9): software tells an NMOS 6502 from a 65C02 with it (CP/M-65's CPUINFO), so it runs as SBC #.
 //
 // There are no IRQ or NMI inputs: the OSI disk controller's chips have their interrupt lines
 // unwired, and only BRK takes the $FFFE vector.
@@ -94,8 +95,9 @@ inline void cpu_break_at(CpuBreakpoints& breakpoints, uint16_t address, uint8_t 
 }
 
 // Cycles per opcode before page-crossing and branch penalties, as the datasheet lists them; 0
-// marks an undocumented opcode. The core counts its bus cycles instead; this table says which
-// opcodes exist, and the tests hold the core's counts to it.
+// marks an undocumented opcode the core does not run ($EB, the second SBC #, has its 2). The
+// core counts its bus cycles instead; this table says which opcodes run, and the tests hold the
+// core's counts to it.
 inline constexpr uint8_t CPU_BASE_CYCLES[256] = {
     //  0  1  2  3  4  5  6  7  8  9  A  B  C  D  E  F
     7, 6, 0, 0, 0, 3, 5, 0, 3, 2, 2, 0, 0, 4, 6, 0,  // 0x
@@ -112,7 +114,7 @@ inline constexpr uint8_t CPU_BASE_CYCLES[256] = {
     2, 5, 0, 0, 4, 4, 4, 0, 2, 4, 2, 0, 4, 4, 4, 0,  // Bx
     2, 6, 0, 0, 3, 3, 5, 0, 2, 2, 2, 0, 4, 4, 6, 0,  // Cx
     2, 5, 0, 0, 0, 4, 6, 0, 2, 4, 0, 0, 0, 4, 7, 0,  // Dx
-    2, 6, 0, 0, 3, 3, 5, 0, 2, 2, 2, 0, 4, 4, 6, 0,  // Ex
+    2, 6, 0, 0, 3, 3, 5, 0, 2, 2, 2, 2, 4, 4, 6, 0,  // Ex
     2, 5, 0, 0, 0, 4, 6, 0, 2, 4, 0, 0, 0, 4, 7, 0,  // Fx
 };
 
@@ -559,7 +561,7 @@ CPU6502_INLINE bool execute(Registers& c, BusCycles<Bus>& s)
     case 0x61: op_adc(c, s.indexed_indirect_value()); break;
     case 0x71: op_adc(c, s.indirect_indexed_value()); break;
 
-    case 0xE9: op_sbc(c, s.fetch()); break;
+    case 0xE9: case 0xEB: op_sbc(c, s.fetch()); break;
     case 0xE5: op_sbc(c, s.zero_page_value()); break;
     case 0xF5: op_sbc(c, s.zero_page_indexed_value(c.x)); break;
     case 0xED: op_sbc(c, s.absolute_value()); break;

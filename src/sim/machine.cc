@@ -91,20 +91,18 @@ void set_drive_lines(Machine& m, uint64_t cycle) {
 bool in_pia(uint16_t address) { return address >= PIA_BASE && address <= PIA_BASE + PIA_REGISTER_MASK; }
 
 // The keyboard: the typist presses and releases keys as the program comes
-// to look. The matrix takes the whole page; the ASCII keyboard one address.
+// to read it; a write only selects rows. The matrix takes the whole page;
+// the ASCII keyboard one address.
 uint8_t read_keyboard(Machine& m, uint16_t address, uint64_t cycle) {
     if (m.keyboard.kind == KeyboardKind::ascii) {
         if (address != ASCII_KEYBOARD_ADDRESS) return m.memory[address];
-        typist_at_keyboard(m.typist, m.keyboard, cycle);
-        return keyboard_read_ascii(m.keyboard);
+        return typist_read_ascii(m.typist, m.keyboard, cycle);
     }
-    typist_at_keyboard(m.typist, m.keyboard, cycle);
-    return keyboard_read(m.keyboard);
+    return typist_read_matrix(m.typist, m.keyboard, cycle);
 }
 
-void write_keyboard(Machine& m, uint8_t value, uint64_t cycle) {
+void write_keyboard(Machine& m, uint8_t value) {
     if (!keyboard_is_matrix(m.keyboard.kind)) return;
-    typist_at_keyboard(m.typist, m.keyboard, cycle);
     keyboard_write(m.keyboard, value);
 }
 
@@ -119,9 +117,11 @@ void map_memory(Machine& m, const MachineSettings& settings, const std::vector<R
     std::fill(m.memory.begin(), m.memory.end(), UNMAPPED_READ);
     std::fill(m.memory.begin(), m.memory.begin() + m.ram_end + 1, 0);
     std::fill(m.memory.begin() + VIDEO_START, m.memory.begin() + m.video_end + 1, VIDEO_BLANK);
+    m.rom_page.fill(false);
     for (const RomImage& rom : roms) {
         const size_t size = std::min(rom.bytes.size(), m.memory.size() - rom.start);
         std::copy(rom.bytes.begin(), rom.bytes.begin() + static_cast<std::ptrdiff_t>(size), m.memory.begin() + rom.start);
+        for (size_t at = rom.start; at < rom.start + size; at += ROM_PAGE_BYTES) m.rom_page[at >> 8] = true;
     }
     m.device_page.fill(false);
     m.device_page[DEVICE_WINDOW >> 8] = true;
@@ -169,7 +169,7 @@ void Machine::write_upper(uint16_t address, uint8_t value, uint64_t cycle) {
         memory[address] = value;
         video_written = true;
     } else if ((address >> 8) == KEYBOARD_PAGE_HIGH && device_page[KEYBOARD_PAGE_HIGH]) {
-        write_keyboard(*this, value, cycle);
+        write_keyboard(*this, value);
     } else if ((address >> 8) == CONSOLE_PAGE_HIGH && serial_console) {
         serial_console_write(console, address, value, cycle);
     }

@@ -76,6 +76,7 @@ struct Machine {
     // The machine's size, its keyboard and who types on it.
     uint16_t ram_end = RAM_END;
     uint16_t video_end = VIDEO_END;
+    std::array<bool, 0x100> rom_page{};  // the pages a ROM fills (ROMs are whole pages)
     Keyboard keyboard;
     Typist typist;
     bool video_written = false;  // a store into video memory since the last look at the screen
@@ -107,6 +108,9 @@ struct Machine {
 
     uint8_t read_device(uint16_t address, uint64_t cycle);
     void write_upper(uint16_t address, uint8_t value, uint64_t cycle);
+    // The CPU can fetch a program's instruction here: RAM or ROM, not the
+    // I/O area (video memory included) and not where nothing answers.
+    bool holds_code(uint16_t address) const { return address <= ram_end || rom_page[address >> 8]; }
     // A read of the address would give the value just written there.
     bool writable(uint16_t address) const {
         return address <= ram_end || (address >= VIDEO_START && address <= video_end);

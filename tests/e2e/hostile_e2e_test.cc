@@ -236,8 +236,10 @@ struct BreachCase {
     std::vector<std::pair<std::string, Holds>> after;  // besides in.bin and disk.65d, which never change
 };
 
-const Bytes PROGRAM = pattern_bytes(1000, 1);
-const Bytes OTHER_PROGRAM = pattern_bytes(1500, 9);
+// Both load and start at $0300 (-l300), where a JMP to itself keeps the
+// started program from running its pattern as code.
+const Bytes PROGRAM = runnable_pattern(1000, 1, 0x0300);
+const Bytes OTHER_PROGRAM = runnable_pattern(1500, 9, 0x0300);
 const Bytes OLD_BYTES = pattern_bytes(5000, 5);
 const Bytes THEIR_BYTES = {'t', 'h', 'e', 'i', 'r', 's'};
 // Intel HEX that a lenient reader would take: LDA #$01, RTS at $0300, then
@@ -464,7 +466,7 @@ const BreachCase BREACHES[] = {
      1, 0, "spindisk: cannot open '\\x1B[2J\\x07\\xC2\\x9B.65d': no such file\n", {}},
     {"boot that would run for minutes", Tool::spindisk, {"boot", "--cpu-hz", "100000000", "--max-seconds", "3600",
      "disk.65d"}, {}, 0, nullptr, CAPTURED, 2, 0,
-     "spindisk: --cpu-hz 100000000 for 3600 emulated seconds is 360000000000 cycles; the most is 10000000000 "
+     "spindisk: --cpu-hz 100000000 for 3600.1 emulated seconds is 360010000000 cycles; the most is 10000000000 "
      "(lower --cpu-hz, --max-seconds or --run-ms)\nTry 'spindisk boot --help'.\n", {}},
 };
 

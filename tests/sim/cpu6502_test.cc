@@ -848,6 +848,10 @@ TEST(Cpu6502Undocumented, StopsReportingOpcodeAndAddressAndStaysStopped)
     }
 }
 
+// The documented opcodes and $EB, the NMOS 6502's second SBC # (software tells the NMOS chip
+// from a 65C02 with it).
+constexpr uint8_t SECOND_SBC_IMMEDIATE = 0xEB;
+
 TEST(Cpu6502Undocumented, ExactlyTheDocumentedOpcodesExecute)
 {
     int documented = 0;
@@ -857,7 +861,10 @@ TEST(Cpu6502Undocumented, ExactlyTheDocumentedOpcodesExecute)
         m.load(ORIGIN, {static_cast<uint8_t>(opcode)});
         m.cpu.pc = ORIGIN;
         const int cycles = m.step();
-        if (cpu_mnemonic(static_cast<uint8_t>(opcode)) != nullptr) {
+        if (opcode == SECOND_SBC_IMMEDIATE) {
+            EXPECT_FALSE(m.cpu.stopped);
+            EXPECT_EQ(cycles, 2);
+        } else if (cpu_mnemonic(static_cast<uint8_t>(opcode)) != nullptr) {
             ++documented;
             EXPECT_FALSE(m.cpu.stopped);
             // Zeroed memory and registers cross no page; with every flag clear, BPL, BVC, BCC
@@ -871,6 +878,23 @@ TEST(Cpu6502Undocumented, ExactlyTheDocumentedOpcodesExecute)
         }
     }
     EXPECT_EQ(documented, 151);
+}
+
+// $EB subtracts as $E9 does: $50 - $30 with the carry set (no borrow in) is $20, and the carry
+// stays set (no borrow out).
+TEST(Cpu6502Undocumented, TheSecondSbcImmediateSubtractsAsTheFirst)
+{
+    for (const uint8_t opcode : {uint8_t{0xE9}, SECOND_SBC_IMMEDIATE}) {
+        SCOPED_TRACE(static_cast<int>(opcode));
+        Machine<FlatBus> m;
+        m.load(ORIGIN, {opcode, 0x30});
+        m.cpu.pc = ORIGIN;
+        set_regs(m.cpu, {0x50, 0, 0, 0xFF, U | C});
+        EXPECT_EQ(m.step(), 2);
+        EXPECT_EQ(m.cpu.a, 0x20);  // $50 - $30, no borrow
+        EXPECT_EQ(m.cpu.p & C, C);
+        EXPECT_EQ(m.cpu.pc, ORIGIN + 2);
+    }
 }
 
 TEST(Cpu6502Mnemonics, InstructionsOutsideTheGroupMatrices)
