@@ -15,6 +15,7 @@ createSpinLoad().then(function (M) {
   var withRoms = false; // the running machine has the user's ROMs in place of its own
   var outcome = null;   // how its boot ends, worked out ahead
   var ended = false;    // the boot's end has been announced
+  var keysTyped = false; // keys went to the running machine: with ROMs, it goes its own way from the report
   var frame = 0, lastTime = 0;
 
   // ---- The module's memory and results ----
@@ -493,6 +494,7 @@ createSpinLoad().then(function (M) {
     if (error) { cannotBoot(sentence(error)); return; }
     outcome = JSON.parse(M.UTF8ToString(M._web_machine_boot_json(machine)));
     ended = false;
+    keysTyped = false;
     var state = JSON.parse(M.UTF8ToString(M._web_machine_state_json(machine)));
     fill($('strip'), Array.from({length: state.track_count}, function () { return element('span', '', 'track'); }));
     $('screen').width = M._web_machine_screen_width(machine);
@@ -590,12 +592,12 @@ createSpinLoad().then(function (M) {
     if (text === '\\') text = '\\\\';
     var typed = withMemory([], [text], function (data, size, t) { return M._web_machine_type(machine, t[0]); });
     if (!typed) hint('"' + text + '" is not on an OSI keyboard');
+    keysTyped = keysTyped || !!typed;
     return typed;
   }
   function press(key) {
     if (!machine) return;
-    if (key === 'rubout') M._web_machine_rub_out(machine);
-    else type(key);
+    if (key === 'rubout') { M._web_machine_rub_out(machine); keysTyped = true; } else type(key);
   }
 
   $('screen-keys').addEventListener('keydown', function (event) {
@@ -682,7 +684,9 @@ createSpinLoad().then(function (M) {
     $('screen-text').textContent = M.UTF8ToString(M._web_machine_screen_text(machine));
     var s = JSON.parse(M.UTF8ToString(M._web_machine_state_json(machine)));
     var done = s.seconds >= outcome.seconds;
-    var verdict = !done ? 'Booting'
+    // A ROM that has not started a program and is typed to has left the report ahead behind.
+    var verdict = withRoms && keysTyped && outcome.result !== 'started' ? 'Running your ROMs with the keys you typed'
+      : !done ? 'Booting'
       : outcome.result === 'started' ? 'Started at ' + hex(outcome.start_address) + ' after ' + outcome.seconds.toFixed(2) + ' s'
       // A ROM's monitor waits at its prompt for a key the report ahead never types.
       : withRoms && outcome.result === 'time_limit'

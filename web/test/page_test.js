@@ -406,6 +406,10 @@ check('ROMs chosen in the page run from reset; a set spindisk boot refuses is re
   // The report worked out ahead types no keys: the page says the ROM waits, not that the boot failed.
   await page.waitForFunction(() => /^The ROM is waiting for you: type at its prompt \(no program started in /.test(
     document.getElementById('boot-status').textContent), {timeout: WAIT_MS});
+  // Typed at, it runs on without the report: neither waiting nor failed.
+  await page.keyboard.type('D');
+  await page.waitForFunction(() => /^Running your ROMs with the keys you typed\. .* 1 key waits for the program to read it\.$/
+    .test(document.getElementById('boot-status').textContent));
 
   await (await page.$('#rom-files')).uploadFile(path.join(work, 'other.rom'));
   await page.waitForFunction(() => document.querySelectorAll('#rom-list li').length === 2);
