@@ -194,6 +194,37 @@ std::vector<size_t> unrecovered_bytes(const DiskFile& disk) {
     return missing;
 }
 
+bool slots_after_run(const DiskFile& disk, const DiskSignal& signal, const std::vector<int>& written,
+                     std::vector<uint8_t>& slots, std::string& error) {
+    const DiskGeometry& g = *disk.geometry;
+    const double samples_per_bit = signal.bit_rate / default_signal_timing(g.format).bit_rate;
+    slots = disk.image;
+    slots.resize(g.image_size, 0);
+    for (size_t t = 0; t < signal.tracks.size() && t < static_cast<size_t>(g.track_count); t++) {
+        const bool was_written = std::find(written.begin(), written.end(), static_cast<int>(t)) != written.end();
+        if (disk.kind == DiskFileKind::image && !was_written) continue;
+        // One frame past the slot tells a track that holds more than it.
+        const FrameDecode frames = decode_frames(signal.tracks[t].bits, samples_per_bit, g.track_slot_size + 1);
+        const std::string track = "track " + std::to_string(t) + ": ";
+        if (frames.parity_errors > 0 || frames.framing_errors > 0) {
+            std::string errors;
+            if (frames.framing_errors > 0) errors = plural(frames.framing_errors, "framing error");
+            if (frames.framing_errors > 0 && frames.parity_errors > 0) errors += ", ";
+            if (frames.parity_errors > 0) errors += plural(frames.parity_errors, "parity error");
+            error = track + errors;
+            return false;
+        }
+        if (frames.bytes.size() > g.track_slot_size) {
+            error = track + "more bytes than a slot's " + std::to_string(g.track_slot_size);
+            return false;
+        }
+        uint8_t* slot = slots.data() + track_offset(g, static_cast<int>(t));
+        std::fill(slot, slot + g.track_slot_size, 0);
+        std::copy(frames.bytes.begin(), frames.bytes.end(), slot);
+    }
+    return true;
+}
+
 std::vector<std::string> unfilled_bytes_text(const DiskFile& disk) {
     std::vector<size_t> padding, lost;
     std::string lost_tracks;

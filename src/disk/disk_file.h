@@ -78,6 +78,15 @@ std::vector<std::string> disk_decode_problems(const DiskFile& disk);
 // Bytes of each slot that no frame filled (zero in the slots): 2304 - 2139.
 std::vector<size_t> unrecovered_bytes(const DiskFile& disk);
 
+// The track slots of the disk as a run left it (signal, with the tracks in
+// written changed), for a .65d: a .65d's tracks that were not written keep
+// their slots; every other track is decoded from the index as the
+// controller reads it. False when a decoded track cannot be kept exactly,
+// with the reason: "track 5: 1 framing error, 2 parity errors" or "track 5:
+// more bytes than a slot's 2304".
+bool slots_after_run(const DiskFile& disk, const DiskSignal& signal, const std::vector<int>& written,
+                     std::vector<uint8_t>& slots, std::string& error);
+
 // What the slots' unfilled bytes are, for people, one line each: empty
 // padding where a track's recording ended before its revolution did ("165
 // bytes of each track's 2304 were never recorded (the slot's empty padding)

@@ -123,6 +123,7 @@ void read_boot_track(const uint8_t* slot, const DiskGeometry& g, ImageFacts& fac
     BootFacts& boot = facts.boot;
     boot.load_address = static_cast<uint16_t>(slot[BOOT_HEADER_ADDRESS_HIGH] << 8 | slot[BOOT_HEADER_ADDRESS_LOW]);
     boot.page_count = slot[BOOT_HEADER_PAGE_COUNT];
+    boot.blank = std::all_of(slot, slot + g.track_slot_size, [](uint8_t byte) { return byte == 0; });
     if (find_loader(slot, g.track_slot_size, boot.loader)) {
         boot.mode = BootMode::loader;
         boot.exec_address = loader_exec_address(slot, boot.loader);
@@ -326,6 +327,44 @@ std::string without_trailing_spaces(std::string text) {
     return text;
 }
 
+bool is_bcd_track(uint8_t bcd, const DiskGeometry& g, int& track) {
+    if ((bcd >> 4) > 9 || (bcd & 0x0F) > 9) return false;
+    track = (bcd >> 4) * 10 + (bcd & 0x0F);
+    return track <= g.last_track;
+}
+
+// An intact directory on a disk that is not SpinLoad's is OS-65D's when every
+// entry in use has a printable name and names tracks of the disk in BCD,
+// first before last, and each file but the system (from track 0) starts with
+// a track that holds sector 1. SpinLoad's label on a raw boot disk names
+// tracks that have a header and no sector.
+void read_os65d_entries(const uint8_t* image, const uint8_t* slot, const DiskGeometry& g, ImageFacts& facts) {
+    LabelFacts& label = facts.label;
+    if (label.state != LabelState::intact || label.is_default || facts.boot.mode == BootMode::loader) return;
+    const std::string free_name(DIRECTORY_NAME_SIZE, static_cast<char>(DIRECTORY_FREE_NAME_CHAR));
+    size_t files = 0;
+    for (size_t i = 0; i < DIRECTORY_ENTRY_COUNT; i++) {
+        const uint8_t* entry = slot + directory_entry_offset(i);
+        if (entry_name(entry) == free_name) continue;
+        for (size_t k = 0; k < DIRECTORY_NAME_SIZE; k++) {
+            if (!is_printable_ascii(entry[k])) return;
+        }
+        int first = 0, last = 0;
+        if (!is_bcd_track(entry[DIRECTORY_FIRST_TRACK_OFFSET], g, first) ||
+            !is_bcd_track(entry[DIRECTORY_LAST_TRACK_OFFSET], g, last) || last < first) {
+            return;
+        }
+        const uint8_t* start = image + track_offset(g, first);
+        if (first > 0 && !(has_track_header(start, first) && start[TRACK_HEADER_SIZE] == SECTOR_MARK &&
+                           start[TRACK_HEADER_SIZE + 1] == 1)) {
+            return;
+        }
+        files++;
+    }
+    label.os65d = true;
+    label.os65d_files = files;
+}
+
 void read_label(const uint8_t* image, const DiskGeometry& g, ImageFacts& facts) {
     LabelFacts& label = facts.label;
     label.track = g.directory_track;
@@ -367,6 +406,7 @@ void read_label(const uint8_t* image, const DiskGeometry& g, ImageFacts& facts) 
     }
     label.label_text = without_trailing_spaces(label.label_text);
     label.is_default = is_default;
+    read_os65d_entries(image, slot, g, facts);
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ struct BootFacts {
     // 0 when it never writes it.
     size_t min_input_size = 0;
     size_t max_input_size = 0;
+    bool blank = false;  // track 0 holds only zero bytes: nothing to boot (an OS-65D data disk)
 };
 
 // One data track as the loader walks it.
@@ -99,6 +100,10 @@ struct LabelFacts {
     // Every entry's name up to the last non-free one, joined: the -n text
     // that would write these names. Trailing spaces cut.
     std::string label_text;
+    // The entries make an OS-65D directory (files with decimal track numbers
+    // on the disk, not SpinLoad's label on a SpinLoad disk): how many files.
+    bool os65d = false;
+    size_t os65d_files = 0;
 };
 
 struct ImageFacts {

@@ -44,6 +44,7 @@ constexpr uint8_t HFE_INTERFACE_GENERIC_SHUGART = 0x07;
 constexpr uint8_t HFE_RESERVED_VALUE = 0;
 constexpr uint16_t HFE_TRACK_LIST_BLOCK = 1;
 constexpr uint8_t HFE_WRITE_ALLOWED = 0xFF;
+constexpr uint8_t HFE_WRITE_PROTECTED = 0x00;  // a floppy emulator reports the disk write-protected
 constexpr uint8_t HFE_SINGLE_STEP = 0xFF;
 constexpr uint8_t HFE_ALT_ENCODING_OFF = 0xFF;
 

@@ -182,6 +182,7 @@ bool hfe_to_signal(const std::vector<uint8_t>& file, DiskSignal& signal, std::st
     decoded.format = format;
     decoded.bit_rate = read_u16_le(file.data() + HFE_BIT_RATE_OFFSET) * HFE_BIT_RATE_UNIT / HFE_RATE_PER_SERIAL_RATE;
     decoded.tracks.resize(track_count);
+    decoded.write_protected = file[HFE_WRITE_ALLOWED_OFFSET] == HFE_WRITE_PROTECTED;
     for (size_t t = 0; t < track_count; t++) {
         decode_track(file.data() + places[t].start, places[t].side_bytes, decoded.tracks[t]);
     }

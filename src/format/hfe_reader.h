@@ -24,7 +24,9 @@ constexpr uint64_t HFE_MAX_FILE_SIZE =
 // a stray clock or missing clock pulse does not matter: set -> space, clear
 // -> mark. A track keeps every cell the file holds for it, so 20834 bytes of
 // an 8-inch track give 41668 serial bits (the emulator turns the disk at that
-// length, too), and the 213 ms tracks other tools write play as 213 ms. The
+// length, too), and the 213 ms tracks other tools write play as 213 ms. A
+// write-allowed byte of $00 makes the disk write-protected, as on a floppy
+// emulator. The
 // track encoding and rpm fields are not read: other writers leave them 0.
 // False with a reason for a person, signal untouched; never reads outside file.
 bool hfe_to_signal(const std::vector<uint8_t>& file, DiskSignal& signal, std::string& error);

@@ -36,7 +36,7 @@ void write_header(const HfeLayout& layout, uint8_t* header) {
     header[HFE_INTERFACE_MODE_OFFSET] = HFE_INTERFACE_GENERIC_SHUGART;
     header[HFE_RESERVED_OFFSET] = HFE_RESERVED_VALUE;
     write_u16_le(header + HFE_TRACK_LIST_OFFSET, HFE_TRACK_LIST_BLOCK);
-    header[HFE_WRITE_ALLOWED_OFFSET] = HFE_WRITE_ALLOWED;
+    header[HFE_WRITE_ALLOWED_OFFSET] = layout.write_protected ? HFE_WRITE_PROTECTED : HFE_WRITE_ALLOWED;
     header[HFE_SINGLE_STEP_OFFSET] = HFE_SINGLE_STEP;
     header[HFE_TRACK0_SIDE0_ALT_OFFSET] = HFE_ALT_ENCODING_OFF;
     header[HFE_TRACK0_SIDE0_ENCODING_OFFSET] = HFE_ENCODING_UNKNOWN;
@@ -77,6 +77,7 @@ bool hfe_layout_for(const DiskSignal& signal, HfeLayout& layout, std::string& er
         return false;
     }
     layout.track_count = geometry.track_count;
+    layout.write_protected = signal.write_protected;
     layout.bits_per_revolution = signal.tracks[0].bits.size();
     for (size_t t = 0; t < signal.tracks.size(); t++) {
         if (signal.tracks[t].bits.size() != layout.bits_per_revolution) {

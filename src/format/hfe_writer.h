@@ -12,6 +12,7 @@
 // What the file will look like, worked out from the signal alone.
 struct HfeLayout {
     int track_count = 0;
+    bool write_protected = false;  // the header's write-allowed byte says no
     uint16_t bit_rate_kbps = 0;  // the header's bit rate: twice the serial rate
     uint16_t rpm = 0;            // the header's rpm: serial rate * 60 / bits per revolution
     size_t bits_per_revolution = 0;

@@ -22,8 +22,10 @@ constexpr uint8_t OSI_STREAM_FIRST_TRACK_BLOCK = 0x01;
 constexpr uint8_t OSI_STREAM_FILL = 0xFF;  // header padding, and the idle line past a revolution
 
 // What each type of stream holds. A track's block is longer than one
-// revolution (3328 bytes = 26624 bit times against 25000); the line is idle
-// (1 bits) from the end of the revolution to the end of the block.
+// revolution (3328 bytes = 26624 bit times against 25000): the drive turns at
+// its own speed, 200 ms (125000 bit/s at 300 rpm) or 166.7 ms (250000 bit/s
+// at 360 rpm, 41666 whole bit times as osiemu counts them), and the rest of
+// the block is never under the head. It is written idle (1 bits).
 struct OsiStreamType {
     uint8_t type;
     DiskFormat format;
@@ -36,7 +38,7 @@ struct OsiStreamType {
 
 constexpr OsiStreamType OSI_STREAM_TYPES[] = {
     {0x00, DiskFormat::mini, 40, 125000.0, 3328, 25000, ".os5"},
-    {0x01, DiskFormat::full, 77, 250000.0, 5376, 41667, ".os8"},
+    {0x01, DiskFormat::full, 77, 250000.0, 5376, 41666, ".os8"},
 };
 
 // nullptr for a format or type byte the stream format does not have.

@@ -45,10 +45,11 @@ size_t stream_size(const OsiStreamType& type, size_t first_block) {
     return first_block * OSI_STREAM_BLOCK_SIZE + static_cast<size_t>(type.track_count) * type.track_bytes;
 }
 
-void read_track(const uint8_t* block, size_t block_size, TrackSignal& track) {
+// One revolution from the block's start; the block's tail never passes the head.
+void read_track(const uint8_t* block, size_t revolution_bits, TrackSignal& track) {
     constexpr unsigned BITS_PER_BYTE = 8;
     constexpr unsigned TOP_BIT = 7;  // the first bit time is a byte's top bit
-    track.bits.resize(block_size * BITS_PER_BYTE);
+    track.bits.resize(revolution_bits);
     for (size_t bit = 0; bit < track.bits.size(); bit++) {
         track.bits[bit] = static_cast<uint8_t>(block[bit / BITS_PER_BYTE] >> (TOP_BIT - bit % BITS_PER_BYTE) & 1);
     }
@@ -72,7 +73,7 @@ bool osi_stream_to_signal(const std::vector<uint8_t>& file, DiskSignal& signal, 
     read.bit_rate = type->bit_rate;
     read.tracks.resize(static_cast<size_t>(type->track_count));
     for (size_t t = 0; t < read.tracks.size(); t++) {
-        read_track(file.data() + first_block * OSI_STREAM_BLOCK_SIZE + t * type->track_bytes, type->track_bytes,
+        read_track(file.data() + first_block * OSI_STREAM_BLOCK_SIZE + t * type->track_bytes, type->revolution_bits,
                    read.tracks[t]);
     }
     signal = std::move(read);

@@ -94,3 +94,14 @@ bool encode_disk_bytes(DiskFileKind kind, const uint8_t* slots, size_t size, con
     }
     return false;
 }
+
+bool encode_disk_after_run(DiskFileKind kind, const DiskFile& disk, const DiskSignal& signal,
+                           const std::vector<int>& written, std::vector<uint8_t>& bytes, std::string& error) {
+    std::vector<uint8_t> slots;
+    if (kind == DiskFileKind::image && !slots_after_run(disk, signal, written, slots, error)) {
+        error = "a .65d holds each track's bytes only, and " + error + ": save it as " +
+                osi_stream_type_for(disk.geometry->format)->extension + " or .hfe";
+        return false;
+    }
+    return encode_disk_bytes(kind, slots.data(), slots.size(), signal, bytes, error);
+}

@@ -1,7 +1,7 @@
 // make's output by name: the disk file format an output name or an
 // --output-format name asks for, the extension each takes, the default
-// output name, and the output file's bytes in that format. hfe and convert
-// choose and encode their outputs the same way.
+// output name, and the output file's bytes in that format. hfe, convert,
+// boot's --save-disk and the page choose and encode their outputs the same way.
 #pragma once
 
 #include <cstddef>
@@ -38,3 +38,11 @@ std::string default_output_name(const std::string& input_name, DiskFileKind kind
 // written as HFE or as a bit stream. False with a reason otherwise.
 bool encode_disk_bytes(DiskFileKind kind, const uint8_t* slots, size_t size, const DiskSignal& signal,
                        std::vector<uint8_t>& bytes, std::string& error);
+
+// The disk as a run left it (the file it was read from, the signal the run
+// played and changed, the tracks it wrote) as the bytes of a file of this
+// kind: the signal as it stands for HFE and bit streams, the slots for a
+// .65d. False with a reason when a .65d cannot hold the disk exactly (see
+// slots_after_run) or the signal does not fit the format.
+bool encode_disk_after_run(DiskFileKind kind, const DiskFile& disk, const DiskSignal& signal,
+                           const std::vector<int>& written, std::vector<uint8_t>& bytes, std::string& error);

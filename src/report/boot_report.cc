@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "base/units.h"
+#include "disk/disk_file.h"
 #include "image/geometry.h"
 #include "loader/boot_loader.h"
 #include "sim/screen.h"
@@ -333,6 +334,38 @@ std::string json_bench(const BootReport& report, const ReportExtras& extras) {
     return text;
 }
 
+// "the drive's 200.0 ms per revolution", "213.0 ms per revolution from the HFE file's track length".
+std::string revolution_text(double revolution_ms, RevolutionSource source) {
+    const std::string figure = fixed(revolution_ms, 1) + " ms per revolution";
+    return source == RevolutionSource::drive ? "the drive's " + figure : figure + " from the HFE file's track length";
+}
+
+const char* revolution_source_name(RevolutionSource source) {
+    return source == RevolutionSource::drive ? "drive" : "hfe_track_length";
+}
+
+// "5, 12", or "none".
+std::string track_list_text(const std::vector<int>& tracks) {
+    if (tracks.empty()) return "none";
+    std::string text;
+    for (size_t i = 0; i < tracks.size(); i++) text += (i == 0 ? "" : ", ") + std::to_string(tracks[i]);
+    return text;
+}
+
+// What the program wrote to the disk, and where the disk went: nothing when
+// it wrote nothing and was not saved.
+std::string tracks_written_text(const BootReport& report, const ReportExtras& extras) {
+    if (report.tracks_written.empty() && extras.saved_disk.empty()) return "";
+    std::string text = "Tracks written: " + track_list_text(report.tracks_written);
+    if (!extras.saved_disk.empty()) return text + "; the disk as the run left it saved to " + quoted_name(extras.saved_disk) + "\n";
+    return text + " (the disk file is unchanged: --save-disk OUT keeps the disk as it is now)\n";
+}
+
+double revolution_milliseconds(const BootReport& report) {
+    return static_cast<double>(report.revolution_bits) * MILLISECONDS_PER_SECOND /
+           static_cast<double>(report.bit_rate ? report.bit_rate : 1);
+}
+
 }  // namespace
 
 bool run_passed(const BootReport& report, const ReportExtras& extras) {
@@ -361,12 +394,11 @@ std::string boot_verdict_line(const BootReport& report, const ReportExtras& extr
 
 std::string boot_report_text(const BootReport& report, const ReportExtras& extras) {
     std::string text = verdict_text(report, extras);
-    const double revolution_ms = static_cast<double>(report.revolution_bits) * MILLISECONDS_PER_SECOND /
-                                 static_cast<double>(report.bit_rate ? report.bit_rate : 1);
+    const double revolution_ms = revolution_milliseconds(report);
     text += "Disk: " + std::string(geometry_for(report.format).name) + ", " + boot_track_text(report) + "\n";
     text += "Machine: " + std::string(report.settings.bench.machine.name) + ", CPU " +
             std::to_string(report.settings.cpu_hz) + " Hz, " + std::to_string(report.bit_rate) + " bit/s, " +
-            fixed(revolution_ms, 1) + " ms per revolution, index pulse " +
+            revolution_text(revolution_ms, extras.revolution_source) + ", index pulse " +
             fixed(report.settings.index_us / MILLISECONDS_PER_SECOND, 2) + " ms\n";
     text += memory_text(report);
     if (report.facts.loader && report.boot_track_started) {
@@ -392,6 +424,7 @@ std::string boot_report_text(const BootReport& report, const ReportExtras& extra
     if (extras.program) text += program_text(*extras.program);
     text += run_on_text(report);
     text += keys_text(report) + until_text(report);
+    text += tracks_written_text(report, extras);
     if (extras.screen) {
         const VideoLayout& video = report.settings.bench.machine.video;
         text += machine_is_serial(report.settings.bench.machine)
@@ -415,6 +448,8 @@ std::string boot_report_json(const BootReport& report, const ReportExtras& extra
                                                                     : "loader");
     text += ",\"start_address\":" + std::to_string(report.facts.start_address);
     text += ",\"cpu_hz\":" + std::to_string(report.settings.cpu_hz) + ",\"bit_rate\":" + std::to_string(report.bit_rate);
+    text += ",\"revolution_ms\":" + fixed(revolution_milliseconds(report), 3) + ",\"revolution_source\":" +
+            json_string(revolution_source_name(extras.revolution_source));
     text += ",\"cycles\":" + std::to_string(report.end_cycle) + ",\"seconds\":" +
             fixed(report_seconds(report, report.end_cycle), 6);
     if (report.boot_track_started) text += ",\"boot_track_seconds\":" + fixed(report_seconds(report, report.boot_track_cycle), 6);
@@ -433,6 +468,10 @@ std::string boot_report_json(const BootReport& report, const ReportExtras& extra
     text += ",\"tracks\":[";
     for (size_t i = 0; i < report.visits.size(); i++) text += (i == 0 ? "" : ",") + json_visit(report.visits[i]);
     text += "]";
+    std::vector<std::string> written;
+    for (int track : report.tracks_written) written.push_back(std::to_string(track));
+    text += ",\"tracks_written\":" + json_array(written);
+    if (!extras.saved_disk.empty()) text += ",\"saved_disk\":" + json_string(extras.saved_disk);
     if (extras.program) text += ",\"program\":" + json_program(*extras.program);
     if (report.run_on != RunOnOutcome::not_run) {
         text += ",\"run_on\":{\"result\":" + json_string(run_on_name(report.run_on)) + ",\"milliseconds\":" +

@@ -10,6 +10,11 @@
 #include "disk/boot_verdict.h"
 #include "sim/boot_run.h"
 
+// Where the drive's turn came from: its own speed (a .65d laid out in time,
+// an osiemu bit stream), or the track length an HFE file sets, as it does on
+// a floppy emulator.
+enum class RevolutionSource { drive, hfe_track_length };
+
 struct ReportExtras {
     ProgramRange program_range;             // the program's bytes on the disk, when known
     const ProgramCheck* program = nullptr;  // with --expect
@@ -17,6 +22,8 @@ struct ReportExtras {
     bool screen_all = false;                // --screen=all: the whole video memory, not the window
     bool bench = false;                     // keys were typed or --until given
     std::vector<size_t> nonzero_bytes_dropped;  // per track, from laying the image out
+    RevolutionSource revolution_source = RevolutionSource::drive;
+    std::string saved_disk;  // where --save-disk wrote the disk as the run left it; empty: not saved
 };
 
 // The run's verdict: a good boot, an intact program with --expect, and

@@ -47,6 +47,7 @@ std::string boot_text(const ImageFacts& facts) {
             return text;
         }
         case BootMode::unknown:
+            if (boot.blank && facts.label.os65d) return "Boot: none, track 0 is blank (an OS-65D data disk boots nothing)\n";
             break;
     }
     return "Boot: unknown boot code (boot header " + boot_header_text(boot) + ")\n";
@@ -112,6 +113,10 @@ std::string clock_text(const ImageFacts& facts) {
 
 std::string label_text(const LabelFacts& label) {
     const std::string where = "directory track " + std::to_string(label.track);
+    if (label.os65d) {
+        return "OS-65D file system: " + std::to_string(label.os65d_files) +
+               (label.os65d_files == 1 ? " file" : " files") + " (spindisk dir)\n";
+    }
     std::string text;
     switch (label.state) {
         case LabelState::overwritten:
@@ -242,12 +247,15 @@ std::string listing_json(const ImageFacts& facts, const DiskFile* source, const 
                                           });
     std::vector<std::string> lines;
     for (const std::string& line : facts.label.lines) lines.push_back(json_string(line));
-    const std::string label = json_object({
+    std::vector<JsonField> label_fields = {
         {"track", json_number(static_cast<uint64_t>(facts.label.track))},
         {"state", json_string(label_state_name(facts.label.state))},
         {"default", json_bool(facts.label.is_default)},
         {"lines", json_array(lines)},
-    });
+    };
+    // Only an OS-65D directory has files to count.
+    if (facts.label.os65d) label_fields.push_back({"os65d_files", json_number(facts.label.os65d_files)});
+    const std::string label = json_object(label_fields);
     const uint64_t hz = min_cpu_hz(facts.boot, g.format);
     std::vector<std::string> warnings;
     for (const ImageWarning& w : facts.warnings) {

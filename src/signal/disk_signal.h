@@ -19,4 +19,5 @@ struct DiskSignal {
     DiskFormat format;                // for the geometry (track count)
     double bit_rate;                  // serial bits per second: 125000 or 250000
     std::vector<TrackSignal> tracks;  // one per track; all the same length = bits per revolution
+    bool write_protected = false;     // the disk's write-protect notch is covered (an HFE file can say so)
 };

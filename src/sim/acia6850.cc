@@ -1,5 +1,7 @@
-// The 6850 ACIA's receiver and registers.
+// The 6850 ACIA's receiver, transmitter and registers.
 #include "sim/acia6850.h"
+
+#include <initializer_list>
 
 namespace {
 
@@ -65,6 +67,39 @@ uint64_t transmit_ticks(uint8_t control) {
     return (frame_samples(format) - 1 + format.stop_bits) * clock_divide(control);
 }
 
+// The frame's levels, first bit in bit 0: start (space), the data bits
+// least significant first, the parity bit, the stop bits (mark).
+// $58 (8 bits, even parity, 1 stop) and $A5: 0, 1 0 1 0 0 1 0 1, 0, 1.
+AciaFrame transmit_frame(uint8_t control, uint8_t byte, uint64_t start) {
+    const WordFormat format = word_format(control);
+    const uint16_t data = static_cast<uint16_t>(byte & ((1u << format.data_bits) - 1));
+    uint16_t levels = static_cast<uint16_t>(data << 1);
+    unsigned length = 1 + format.data_bits;
+    if (format.parity != Parity::none) {
+        const uint8_t even = even_parity_bit(static_cast<uint8_t>(data));
+        const uint8_t parity = format.parity == Parity::even ? even : static_cast<uint8_t>(even ^ 1);
+        levels = static_cast<uint16_t>(levels | parity << length);
+        length++;
+    }
+    for (unsigned stop = 0; stop < format.stop_bits; stop++) {
+        levels = static_cast<uint16_t>(levels | 1u << length);
+        length++;
+    }
+    return AciaFrame{start, levels, length, clock_divide(control)};
+}
+
+uint64_t frame_end(const AciaFrame& frame) { return frame.start + frame.length * frame.divide; }
+
+bool frame_covers(const AciaFrame& frame, uint64_t bit_time) {
+    return frame.length > 0 && bit_time >= frame.start && bit_time < frame_end(frame);
+}
+
+// A frame still to start is in the data register; once its start bit
+// begins, the shift register has it.
+bool transmit_register_empty(const Acia6850& acia) {
+    return acia.waiting.length == 0 && !(acia.sending.length > 0 && acia.sending.start > acia.transmit_now);
+}
+
 }  // namespace
 
 bool acia_in_reset(const Acia6850& acia) {
@@ -79,6 +114,8 @@ void acia_write_control(Acia6850& acia, uint8_t value, uint64_t now_bit) {
         acia.overrun = acia.overrun_pending = false;
         acia.hunting = true;
         acia.next_bit = now_bit;
+        // The reset stops the transmitter too: a frame in flight is cut off.
+        acia.sending = acia.waiting = AciaFrame{};
         acia.transmit_full = false;
         acia.transmit_busy_until = now_bit;
         return;
@@ -94,7 +131,7 @@ void acia_write_control(Acia6850& acia, uint8_t value, uint64_t now_bit) {
 
 uint8_t acia_status(const Acia6850& acia) {
     if (acia_in_reset(acia)) return 0;
-    uint8_t status = acia.transmit_full ? 0 : ACIA_STATUS_TRANSMIT_EMPTY;
+    uint8_t status = transmit_register_empty(acia) && !acia.transmit_full ? ACIA_STATUS_TRANSMIT_EMPTY : 0;
     if (acia.full) status |= ACIA_STATUS_RECEIVE_FULL;
     if (acia.framing_error) status |= ACIA_STATUS_FRAMING_ERROR;
     if (acia.overrun) status |= ACIA_STATUS_OVERRUN;
@@ -163,6 +200,36 @@ void acia_receive(Acia6850& acia, const SerialLine& line, uint64_t until_bit) {
         }
     }
     acia.next_bit = until_bit;
+}
+
+void acia_transmit_to(Acia6850& acia, uint64_t now_bit) {
+    if (now_bit > acia.transmit_now) acia.transmit_now = now_bit;
+    while (acia.sending.length > 0 && frame_end(acia.sending) <= acia.transmit_now) {
+        acia.sending = acia.waiting;
+        acia.waiting = AciaFrame{};
+    }
+}
+
+void acia_send(Acia6850& acia, uint8_t value, uint64_t now_bit) {
+    acia_transmit_to(acia, now_bit);
+    if (acia_in_reset(acia)) return;
+    acia.bytes_written++;
+    if (acia.sending.length == 0 || acia.sending.start > acia.transmit_now) {
+        // Idle, or the byte before has not reached the shift register yet and is replaced.
+        acia.sending = transmit_frame(acia.control, value, acia.transmit_now + 1);
+    } else {
+        acia.waiting = transmit_frame(acia.control, value, frame_end(acia.sending));
+    }
+}
+
+uint8_t acia_transmit_level(const Acia6850& acia, uint64_t bit_time) {
+    if ((acia.control & ACIA_TRANSMIT_CONTROL_MASK) == ACIA_TRANSMIT_BREAK && !acia_in_reset(acia)) return LINE_SPACE;
+    for (const AciaFrame* frame : {&acia.sending, &acia.waiting}) {
+        if (frame_covers(*frame, bit_time)) {
+            return static_cast<uint8_t>((frame->levels >> ((bit_time - frame->start) / frame->divide)) & 1);
+        }
+    }
+    return LINE_MARK;
 }
 
 void acia_take_byte(Acia6850& acia, uint8_t byte) {

@@ -1,6 +1,8 @@
 // The disk controller's 6850 ACIA: an asynchronous receiver on the serial
-// line, with the chip's registers and status flags. A serial console's
-// ACIA also transmits, and takes the terminal's keys whole.
+// line from the head, with the chip's registers and status flags. Its
+// transmitter sends frames bit by bit onto the line the drive writes while
+// its write gate is open; a serial console's ACIA transmits whole bytes to
+// its terminal, and takes the terminal's keys whole.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,9 @@ constexpr uint8_t ACIA_DIVIDE_MASK = 0x03;
 constexpr uint8_t ACIA_MASTER_RESET = 0x03;
 constexpr uint8_t ACIA_WORD_MASK = 0x1C;
 constexpr int ACIA_WORD_SHIFT = 2;
+// Bits 5-6: the transmitter's interrupt and RTS; both set hold the line at space (a break).
+constexpr uint8_t ACIA_TRANSMIT_CONTROL_MASK = 0x60;
+constexpr uint8_t ACIA_TRANSMIT_BREAK = 0x60;
 
 // Status register bits.
 constexpr uint8_t ACIA_STATUS_RECEIVE_FULL = 0x01;
@@ -39,9 +44,25 @@ inline uint8_t line_level(const SerialLine& line, uint64_t bit_time) {
     return line.bits ? line.bits[bit_time % line.length] : LINE_MARK;
 }
 
+// One frame on the transmit line: its levels from bit time start on, the
+// first in bit 0 of levels, each lasting divide bit times (the clock
+// divide); length levels, 0 when there is none.
+struct AciaFrame {
+    uint64_t start = 0;
+    uint16_t levels = 0;
+    unsigned length = 0;
+    uint64_t divide = 1;
+};
+
 // The receiver hunts for a start bit, samples the frame and hands the byte
 // to the data register. Time is counted in the line's bit times, and the
 // receiver is brought up to date only when someone looks at it.
+//
+// The transmitter: a byte written to the data register goes to the shift
+// register at the next bit time when the shift register is idle, or the bit
+// time its frame ends; until then the data register is full and "transmit
+// data register empty" reads 0. Frames follow each other without a gap, so
+// software that writes whenever the flag is set sends at the full bit rate.
 struct Acia6850 {
     // The chip comes up held in master reset and receives nothing until configured.
     uint8_t control = ACIA_MASTER_RESET;
@@ -69,9 +90,17 @@ struct Acia6850 {
     uint64_t frames = 0;       // frames completed since power-up
     uint64_t frames_lost = 0;  // of those, frames that found the data register still full
 
-    // The transmitter, counted in the chip's clock ticks: the shift
-    // register sends a frame until transmit_busy_until, and the data
-    // register holds the next byte ("transmit empty" is low) until then.
+    // The transmitter: the frame in the shift register (or about to enter it
+    // at its start), and the one waiting in the data register behind it.
+    AciaFrame sending;
+    AciaFrame waiting;
+    uint64_t transmit_now = 0;  // the bit time the transmitter was last brought to
+    uint64_t bytes_written = 0; // acia_send's writes of the data register since power-up
+
+    // A serial console's transmitter, counted in the chip's clock ticks and
+    // whole bytes: the shift register sends a frame until
+    // transmit_busy_until, and the data register holds the next byte
+    // ("transmit empty" is low) until then.
     bool transmit_full = false;
     uint8_t transmit_data = 0;
     uint64_t transmit_busy_until = 0;
@@ -92,6 +121,21 @@ uint8_t acia_read_data(Acia6850& acia);
 
 // Samples the line for every bit time before until_bit.
 void acia_receive(Acia6850& acia, const SerialLine& line, uint64_t until_bit);
+
+// Brings the transmitter to now_bit: frames that have ended are gone, and
+// the waiting one has moved into the shift register. Whoever records the
+// line must have taken its levels before now_bit first.
+void acia_transmit_to(Acia6850& acia, uint64_t now_bit);
+
+// The disk controller's write of the transmit data register at now_bit
+// (the transmitter brought there first): the frame goes onto the line bit
+// by bit. A byte written while the data register is still full replaces the
+// one waiting there.
+void acia_send(Acia6850& acia, uint8_t value, uint64_t now_bit);
+
+// The transmit line's level at bit_time, from the transmitter's last bit
+// time on: mark while idle, space throughout a break.
+uint8_t acia_transmit_level(const Acia6850& acia, uint64_t bit_time);
 
 // A whole frame with this byte, sent in the word format the program set,
 // has just been received (a terminal's key): the byte as the data bits

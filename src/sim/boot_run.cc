@@ -208,9 +208,10 @@ BootSettings default_boot_settings(DiskFormat format) {
     return settings;
 }
 
-void boot_power_on(Machine& m, const DiskSignal& disk, const BootSettings& settings) {
+void boot_power_on(Machine& m, DiskSignal& disk, const BootSettings& settings) {
     const TestBench& bench = settings.bench;
     MachineSettings machine{settings.cpu_hz, settings.index_us, settings.start_track};
+    machine.write_protected = bench.write_protected;
     machine.ram_end = ram_end_for(bench.ram_kb);
     machine.video_size = bench.machine.video.size;
     machine.keyboard = bench.machine.keyboard;
@@ -233,7 +234,8 @@ BootReport run_boot(const DiskSignal& disk, const BootDiskFacts& facts, const Bo
     if (disk.tracks.empty() || !(disk.bit_rate >= 1) || settings.cpu_hz == 0) return report;
     auto machine = std::make_unique<Machine>();
     Machine& m = *machine;
-    boot_power_on(m, disk, settings);
+    report.disk_after = disk;
+    boot_power_on(m, report.disk_after, settings);
     report.bit_rate = m.clock.bit_rate;
     report.revolution_bits = m.drive.revolution_bits;
     report.until.clear();
@@ -248,6 +250,8 @@ BootReport run_boot(const DiskSignal& disk, const BootDiskFacts& facts, const Bo
         if (settings.bench.roms.empty()) typist_start(m.typist, m.cpu.cycles);
         run_on(m, report);
     }
+    machine_finish_writing(m);
+    report.tracks_written = machine_tracks_written(m);
     report.video.assign(m.memory.begin() + VIDEO_START, m.memory.begin() + m.video_end + 1);
     machine_console_catch_up(m);
     if (m.serial_console) report.terminal = terminal_rows(m.console.terminal);

@@ -52,6 +52,7 @@ struct TestBench {
     double key_ms = 0;                   // each key down this long, then up this long
     bool shift_lock_down = true;
     std::vector<std::string> until;      // run on until the screen shows all of them
+    bool write_protected = false;        // the disk's write-protect notch is covered
 };
 
 // How often the running program's screen is looked at for the --until texts.
@@ -108,19 +109,26 @@ struct BootReport {
     std::vector<uint64_t> key_cycles;
     std::vector<UntilResult> until;
     bool until_met = false;           // the run on stopped because every text was there
+
+    // What the program wrote through the controller: the tracks the drive
+    // recorded on, in order, and the disk as the run left it.
+    std::vector<int> tracks_written;
+    DiskSignal disk_after;
 };
 
 // The program counts as started when the CPU reaches its start address
 // after the boot: for a loader the start address once the loader's final
 // jump has run, for any other boot track $2200 once the ROM has jumped
-// there. The disk needs at least one track.
+// there. The disk needs at least one track; the run plays a copy of it, and
+// the report holds that copy as the program left it.
 BootReport run_boot(const DiskSignal& disk, const BootDiskFacts& facts, const BootSettings& settings);
 
 struct Machine;
 // The machine the settings describe, powered on with the disk in the drive
-// (which must outlive it) and the typist's keys ready: how run_boot starts,
-// and a front end that runs the machine itself.
-void boot_power_on(Machine& m, const DiskSignal& disk, const BootSettings& settings);
+// (which must outlive it, and takes what the program writes) and the
+// typist's keys ready: how run_boot starts, and a front end that runs the
+// machine itself.
+void boot_power_on(Machine& m, DiskSignal& disk, const BootSettings& settings);
 
 // The screen as text: the terminal's rows on a serial machine, otherwise
 // the monitor's window of video memory (with whole, all of it).

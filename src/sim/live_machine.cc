@@ -26,3 +26,8 @@ void live_type(LiveMachine& live, const std::vector<KeyStroke>& strokes) {
 std::vector<TrackVisit> live_visits(const LiveMachine& live) { return machine_visits_so_far(live.machine); }
 
 double live_seconds(const LiveMachine& live) { return seconds_at(live.machine.clock, live.machine.cpu.cycles); }
+
+std::vector<int> live_tracks_written(LiveMachine& live) {
+    machine_finish_writing(live.machine);
+    return machine_tracks_written(live.machine);
+}

@@ -13,7 +13,8 @@
 #include "sim/track_visit.h"
 #include "sim/typing.h"
 
-// Owns the disk it plays, so the disk outlives the machine's pointer to it.
+// Owns the disk it plays (and records on), so the disk outlives the
+// machine's pointer to it.
 // Large (the 64 KB memory): keep it on the heap.
 struct LiveMachine {
     DiskSignal disk;
@@ -37,3 +38,7 @@ void live_type(LiveMachine& live, const std::vector<KeyStroke>& strokes);
 std::vector<TrackVisit> live_visits(const LiveMachine& live);
 
 double live_seconds(const LiveMachine& live);
+
+// The tracks the program has written so far, in order; the disk (live.disk)
+// then holds everything it has transmitted while the drive wrote.
+std::vector<int> live_tracks_written(LiveMachine& live);

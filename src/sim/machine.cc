@@ -8,9 +8,25 @@
 
 namespace {
 
+// Brings the write head up to the cycle: the transmit line's levels since
+// the last look go onto the track while the drive writes. Every change of the
+// ACIA's transmitter or of the drive's lines comes after this.
+// The status poll comes here on every look at the receiver: with the gate
+// shut and nothing being sent there is nothing to do (the gate's opening
+// sets where the recording starts).
+void sync_writer(Machine& m, uint64_t cycle) {
+    const bool writing = drive_writing(m.drive);
+    if (!writing && m.acia.sending.length == 0) return;
+    const uint64_t now = bit_time_at(m.clock, cycle);
+    if (writing) drive_record(m.drive, *m.disk, m.acia, now);
+    acia_transmit_to(m.acia, now);
+}
+
 // Brings the receiver up to the cycle: every bit whose middle has passed is
-// sampled from the line as it has been since the last look.
+// sampled from the line as it has been since the last look (with what the
+// head has recorded on it).
 void sync_receiver(Machine& m, uint64_t cycle) {
+    sync_writer(m, cycle);
     acia_receive(m.acia, drive_data_line(m.drive, *m.disk), bits_sampled_by(m.clock, cycle));
 }
 
@@ -25,12 +41,16 @@ void leave_track(Machine& m, uint64_t cycle) {
     watch_leave(m.watch, cycle, index_pulses_between(m, arrived, cycle));
 }
 
-void set_port_b(Machine& m, uint64_t cycle) {
+void set_drive_lines(Machine& m, uint64_t cycle) {
     const uint8_t lines = pia_port_b_lines(m.pia);
-    if (lines == m.drive.control_lines) return;
-    sync_receiver(m, cycle);  // the bits so far came from the old track and head state
+    const uint8_t select = pia_port_a_driven(m.pia);
+    if (lines == m.drive.control_lines && select == m.drive.select_lines) return;
+    sync_receiver(m, cycle);  // the bits so far came from (and went to) the old track and head state
     const int track = m.drive.track;
+    const bool was_writing = drive_writing(m.drive);
+    drive_set_select(m.drive, select);
     drive_set_control(m.drive, lines);
+    if (drive_writing(m.drive) && !was_writing) m.drive.recorded_to = bit_time_at(m.clock, cycle);
     if (m.drive.track != track) {
         leave_track(m, cycle);
         watch_arrive(m.watch, m.drive.track, cycle);
@@ -106,11 +126,14 @@ uint8_t Machine::read_device(uint16_t address, uint64_t cycle) {
 void Machine::write_upper(uint16_t address, uint8_t value, uint64_t cycle) {
     if (in_pia(address)) {
         pia_write(pia, static_cast<uint16_t>(address - PIA_BASE), value);
-        set_port_b(*this, cycle);
+        set_drive_lines(*this, cycle);
     } else if (address == ACIA_BASE + ACIA_CONTROL_STATUS) {
         sync_receiver(*this, cycle);
         acia_write_control(acia, value, bits_sampled_by(clock, cycle));
         watch_configure(watch, acia.frames_lost);
+    } else if (address == ACIA_BASE + ACIA_DATA) {
+        sync_writer(*this, cycle);
+        acia_send(acia, value, bit_time_at(clock, cycle));
     } else if (address >= VIDEO_START && address <= video_end) {
         memory[address] = value;
         video_written = true;
@@ -119,28 +142,27 @@ void Machine::write_upper(uint16_t address, uint8_t value, uint64_t cycle) {
     } else if ((address >> 8) == CONSOLE_PAGE_HIGH && serial_console) {
         serial_console_write(console, address, value, cycle);
     }
-    // The ACIA's transmit register and everything else take nothing. Read
-    // back, a device register is something else again; elsewhere the byte
-    // fails the read-back unless the ROM or the empty bus happen to hold it.
+    // Everything else takes nothing. Read back, a device register is
+    // something else again; elsewhere the byte fails the read-back unless
+    // the ROM or the empty bus happen to hold it.
     if (watch.disk_byte_pending) {
         const bool device = (address & DEVICE_WINDOW_MASK) == DEVICE_WINDOW;
         watch_store(watch, address, value, writable(address) || (!device && memory[address] == value));
     }
 }
 
-void machine_power_on(Machine& m, const DiskSignal& disk, const MachineSettings& settings,
-                      const BootRom& rom) {
+void machine_power_on(Machine& m, DiskSignal& disk, const MachineSettings& settings, const BootRom& rom) {
     machine_power_on(m, disk, settings, rom.data(), rom.size());
 }
 
-void machine_power_on(Machine& m, const DiskSignal& disk, const MachineSettings& settings,
+void machine_power_on(Machine& m, DiskSignal& disk, const MachineSettings& settings,
                       const uint8_t* rom, size_t rom_size) {
     const size_t size = std::min(rom_size, MAX_ROM_BYTES);
     RomImage image{"", "", rom_start_at_top(size), std::vector<uint8_t>(rom, rom + size)};
     machine_power_on(m, disk, settings, std::vector<RomImage>{image});
 }
 
-void machine_power_on(Machine& m, const DiskSignal& disk, const MachineSettings& settings,
+void machine_power_on(Machine& m, DiskSignal& disk, const MachineSettings& settings,
                       const std::vector<RomImage>& roms) {
     m.cpu = Cpu6502{};
     map_memory(m, settings, roms);
@@ -160,6 +182,7 @@ void machine_power_on(Machine& m, const DiskSignal& disk, const MachineSettings&
     m.drive.revolution_bits = std::max<uint64_t>(disk.tracks[0].bits.size(), 1);
     const double index_bits = std::round(settings.index_us * disk.bit_rate / MICROSECONDS_PER_SECOND);
     m.drive.index_bits = index_bits > 0 ? static_cast<uint64_t>(index_bits) : 0;
+    m.drive.write_protected = settings.write_protected || disk.write_protected;
     watch_start(m.watch, m.drive.track);
     cpu_reset(m.cpu, m);
 }
@@ -171,6 +194,16 @@ void machine_console_catch_up(Machine& m) {
 void machine_finish_visits(Machine& m) {
     sync_receiver(m, m.cpu.cycles);
     leave_track(m, m.cpu.cycles);
+}
+
+void machine_finish_writing(Machine& m) { sync_writer(m, m.cpu.cycles); }
+
+std::vector<int> machine_tracks_written(const Machine& m) {
+    std::vector<int> tracks;
+    for (size_t t = 0; t < m.drive.tracks_written.size(); t++) {
+        if (m.drive.tracks_written[t]) tracks.push_back(static_cast<int>(t));
+    }
+    return tracks;
 }
 
 std::vector<TrackVisit> machine_visits_so_far(const Machine& m) {

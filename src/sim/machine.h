@@ -42,6 +42,7 @@ struct MachineSettings {
     uint64_t cpu_hz = 0;     // > 0
     double index_us = 0;     // length of the index pulse
     int start_track = 0;     // where the head rests at power-up
+    bool write_protected = false;  // the disk in the drive has its write-protect notch covered
     // The machine's size and keyboard.
     uint16_t ram_end = RAM_END;
     uint16_t video_size = VIDEO_SIZE;   // from VIDEO_START, at most VIDEO_SIZE
@@ -61,7 +62,7 @@ struct Machine {
     Pia6821 pia;
     Acia6850 acia;
     Drive drive;
-    const DiskSignal* disk = nullptr;
+    DiskSignal* disk = nullptr;  // the drive records onto it
     BitClock clock;
     BootWatch watch;
 
@@ -105,24 +106,33 @@ struct Machine {
 };
 
 // Clears the machine, maps the ROM, puts the disk in the drive and resets
-// the CPU. The disk must outlive the machine and hold at least one track.
-void machine_power_on(Machine& machine, const DiskSignal& disk, const MachineSettings& settings,
+// the CPU. The disk must outlive the machine and hold at least one track;
+// what the program writes through the controller is recorded on it.
+void machine_power_on(Machine& machine, DiskSignal& disk, const MachineSettings& settings,
                       const BootRom& rom);
 // The same with a ROM of rom_size bytes (whole pages, at most 16 KB) ending at $FFFF.
-void machine_power_on(Machine& machine, const DiskSignal& disk, const MachineSettings& settings,
+void machine_power_on(Machine& machine, DiskSignal& disk, const MachineSettings& settings,
                       const uint8_t* rom, size_t rom_size);
 // The same with the user's ROMs, each at its start (a set rom_set_error
 // passes); RAM ends below the lowest of them.
-void machine_power_on(Machine& machine, const DiskSignal& disk, const MachineSettings& settings,
+void machine_power_on(Machine& machine, DiskSignal& disk, const MachineSettings& settings,
                       const std::vector<RomImage>& roms);
 
 // Brings a serial console's transmitter to the CPU's present cycle, so
 // that the terminal shows every byte that has gone down the line.
 void machine_console_catch_up(Machine& machine);
 
-// Brings the controller up to the CPU's present cycle and closes the visit
-// to the present track, so that its counts are complete.
+// Brings the controller up to the CPU's present cycle (the write head's
+// recording included) and closes the visit to the present track, so that
+// its counts are complete.
 void machine_finish_visits(Machine& machine);
+
+// Brings the write head to the CPU's present cycle, so that the disk holds
+// everything transmitted while the drive wrote.
+void machine_finish_writing(Machine& machine);
+
+// The tracks the drive has recorded on since power-up, in order.
+std::vector<int> machine_tracks_written(const Machine& machine);
 
 // Every visit so far, the present one closed at the CPU's present cycle
 // with the index pulses up to then; the machine itself is left as it is.

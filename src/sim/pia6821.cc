@@ -18,6 +18,10 @@ uint8_t pia_port_b_lines(const Pia6821& pia) {
     return lines(pia.output_b, pia.direction_b, PULLED_HIGH);
 }
 
+uint8_t pia_port_a_driven(const Pia6821& pia) {
+    return lines(pia.output_a, pia.direction_a, PULLED_HIGH);
+}
+
 uint8_t pia_read(const Pia6821& pia, uint16_t reg, uint8_t port_a_inputs) {
     switch (reg & PIA_REGISTER_MASK) {
         case PIA_PORT_A:

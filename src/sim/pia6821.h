@@ -26,6 +26,10 @@ struct Pia6821 {
 // direction bit is 1, pulled high where the line is an input.
 uint8_t pia_port_b_lines(const Pia6821& pia);
 
+// What port A drives: the output register where the direction bit is 1,
+// high elsewhere (a line the program does not drive reads as pulled up).
+uint8_t pia_port_a_driven(const Pia6821& pia);
+
 // A read of register 0-3; port_a_inputs are the levels on port A's lines.
 uint8_t pia_read(const Pia6821& pia, uint16_t reg, uint8_t port_a_inputs);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@
 #include "base/text.h"
 #include "program/hex_text.h"
 #include "report/boot_report.h"
+#include "make/output_format.h"
+#include "spindisk/output_writing.h"
+#include "fileio/paths.h"
 #include "sim/boot_run.h"
 #include "sim/machine_profile.h"
 #include "sim/typing.h"
@@ -60,6 +64,12 @@ const char BOOT_USAGE[] =
     "  --index-us N      index pulse length (default 5500 or 3000)\n"
     "  --lead-in-us N    time from the index to a track's first byte (default 11700 or 3200)\n"
     "  --max-seconds S   emulated time to give up after (default 30)\n"
+    "  --write-protect   the disk's write-protect notch is covered: the drive\n"
+    "                    says so and records nothing\n"
+    "  --save-disk OUT   when the run ends, write the disk as the program left it\n"
+    "                    to OUT, in the format its extension names (.65d, .hfe,\n"
+    "                    .os5, .os8); IMAGE itself is never changed\n"
+    "  --force           let --save-disk replace an existing OUT\n"
     "  --json            print the report as one JSON object\n"
     "  --help            show this text\n"
     "\n"
@@ -69,8 +79,8 @@ const char BOOT_USAGE[] =
     "8-inch disks with SpinLoad's standard loader need a 2 MHz machine: at about\n"
     "1 MHz it loses bytes (the fast loader of spindisk make --loader fast does not).\n"
     "Exit status: 0 a good boot (and an intact program with --expect, every\n"
-    "--until text seen), 1 a failed boot, a text that did not appear or an\n"
-    "unreadable file, 2 bad usage.\n";
+    "--until text seen), 1 a failed boot, a text that did not appear, an\n"
+    "unreadable file or a disk that could not be saved, 2 bad usage.\n";
 
 namespace {
 
@@ -80,6 +90,7 @@ const std::vector<OptionSpec> BOOT_OPTIONS = {
     {"index-us", true}, {"lead-in-us", true},   {"max-seconds", true}, {"json", false},
     {"machine", true},  {"ram", true},          {"rom", true},         {"keys", true},
     {"keys-file", true}, {"key-ms", true},      {"shift-lock", true},  {"until", true},
+    {"write-protect", false}, {"save-disk", true}, {"force", false},
 };
 
 constexpr uint64_t MAX_PROGRAM_FILE = 1u << 20;   // above the largest program (227106 bytes)
@@ -138,6 +149,10 @@ struct BootOptions {
     double index_us = 0, lead_in_us = 0, run_ms = 0, max_seconds = 0;
     bool has_max_seconds = false;
     BenchOptions bench;
+    bool write_protect = false;
+    std::string save_path;  // empty: the disk is not kept
+    OutputFormat save_format{};
+    bool force = false;
 };
 
 // Reads --NAME as a decimal number within [low, high]; false with a message otherwise.
@@ -263,6 +278,56 @@ bool parse_bench_options(const ParsedArguments& parsed, BootOptions& options, st
     return check_until_texts(bench, error) && parse_screen_option(parsed, options, error);
 }
 
+// --write-protect, --save-disk OUT (by its extension, as convert) and --force.
+bool parse_save_options(const ParsedArguments& parsed, BootOptions& options, std::string& error) {
+    options.write_protect = parsed.has("write-protect");
+    options.force = parsed.has("force");
+    if (!parsed.has("save-disk")) {
+        if (options.force) error = "--force goes with --save-disk";
+        return error.empty();
+    }
+    options.save_path = parsed.values.at("save-disk");
+    if (!output_format_for_name(options.save_path, options.save_format)) {
+        error = "the extension of " + quoted_name(options.save_path) +
+                " names no disk format: use .65d, .hfe, .os5 or .os8";
+        return false;
+    }
+    std::error_code same_error;
+    if (std::filesystem::equivalent(path_from_argument(options.image_path), path_from_argument(options.save_path),
+                                    same_error)) {
+        error = "--save-disk " + quoted_name(options.save_path) +
+                " is the disk being booted, which is never changed: name another file";
+        return false;
+    }
+    return true;
+}
+
+// "" when the disk can be saved in the format --save-disk names; else why not:
+// "'x.os8' is an 8-inch bit stream, but 'in.65d' is a 5.25-inch disk".
+std::string save_format_mismatch(const BootOptions& options, const DiskFile& disk) {
+    const OutputFormat& format = options.save_format;
+    if (options.save_path.empty() || format.kind != DiskFileKind::osi_stream) return "";
+    if (format.stream_disk == disk.geometry->format) return "";
+    const auto article = [](DiskFormat f) { return f == DiskFormat::full ? "an " : "a "; };
+    return "--save-disk " + quoted_name(options.save_path) + " is " + article(format.stream_disk) +
+           geometry_for(format.stream_disk).name + " bit stream, but " + quoted_name(options.image_path) + " is " +
+           article(disk.geometry->format) + disk.geometry->name + " disk: name it " +
+           output_extension(DiskFileKind::osi_stream, disk.geometry->format);
+}
+
+// Writes the disk as the run left it to --save-disk's file; "" when written
+// (with a warning line in warning when its directory could not be synced).
+std::string save_disk(const BootOptions& options, const DiskFile& disk, const BootReport& report,
+                      std::string& warning) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!encode_disk_after_run(options.save_format.kind, disk, report.disk_after, report.tracks_written, bytes,
+                               error)) {
+        return "cannot save the disk as " + quoted_name(options.save_path) + ": " + error;
+    }
+    return write_output_file(options.save_path, options.force, bytes, warning);
+}
+
 bool parse_boot_options(const std::vector<std::string>& args, BootOptions& options, std::string& error) {
     const ParsedArguments parsed = parse_command_arguments(args, BOOT_OPTIONS);
     if (!parsed.error.empty()) {
@@ -274,7 +339,7 @@ bool parse_boot_options(const std::vector<std::string>& args, BootOptions& optio
         return false;
     }
     options.image_path = parsed.positional[0];
-    if (!parse_bench_options(parsed, options, error)) return false;
+    if (!parse_bench_options(parsed, options, error) || !parse_save_options(parsed, options, error)) return false;
     options.json = parsed.has("json");
     if (parsed.has("expect")) options.expect_path = parsed.values.at("expect");
     unsigned long long hz = 0;
@@ -414,6 +479,8 @@ CommandOutput run_boot(const std::vector<std::string>& args) {
     const double* lead_in_us = options.has_lead_in_us ? &options.lead_in_us : nullptr;
     if (!load_disk_file(options.image_path, disk, error)) return command_error(error);
     if (!lay_out_disk_signal(disk, options.image_path, lead_in_us, error)) return usage_error(COMMAND_NAME, error);
+    error = save_format_mismatch(options, disk);
+    if (!error.empty()) return usage_error(COMMAND_NAME, error);
     if (disk.signal.tracks.empty() || disk.signal.tracks[0].bits.empty() || !(disk.signal.bit_rate >= 1)) {
         return command_error(quoted_name(options.image_path) + " holds no tracks to boot from");
     }
@@ -431,6 +498,7 @@ CommandOutput run_boot(const std::vector<std::string>& args) {
     const BenchInputStatus inputs = load_bench_inputs(options.bench, settings.bench, error);
     if (inputs == BenchInputStatus::bad_usage) return usage_error(COMMAND_NAME, error);
     if (inputs == BenchInputStatus::failed) return command_error(error);
+    settings.bench.write_protected = options.write_protect;
 
     BootReport report = simulate_boot(disk.signal, settings);
     ProgramCheck check;
@@ -441,9 +509,16 @@ CommandOutput run_boot(const std::vector<std::string>& args) {
     extras.screen_all = options.bench.screen_all;
     extras.bench = options.bench.has_keys || !options.bench.until.empty();
     extras.nonzero_bytes_dropped = disk.layout.nonzero_bytes_dropped;
+    if (disk.kind == DiskFileKind::hfe) extras.revolution_source = RevolutionSource::hfe_track_length;
     if (!options.expect_path.empty()) {
         check = check_program(report, program);
         extras.program = &check;
+    }
+
+    std::string save_error, save_warning;
+    if (!options.save_path.empty()) {
+        save_error = save_disk(options, disk, report, save_warning);
+        if (save_error.empty()) extras.saved_disk = options.save_path;
     }
 
     CommandOutput output;
@@ -453,5 +528,10 @@ CommandOutput run_boot(const std::vector<std::string>& args) {
     // it, say why and what to do.
     const std::string advice = output.status == STATUS_SUCCESS ? "" : finding_advice(disk.facts);
     if (!advice.empty()) output.err += "spindisk: " + advice + "\n";
+    output.err += save_warning;
+    if (!save_error.empty()) {
+        output.status = STATUS_FAILURE;
+        output.err += "spindisk: " + save_error + "\n";
+    }
     return output;
 }

@@ -51,6 +51,11 @@ CommandOutput run_boot(const std::vector<std::string>& args);
 CommandOutput run_hfe(const std::vector<std::string>& args);
 CommandOutput run_convert(const std::vector<std::string>& args);
 CommandOutput run_make(const std::vector<std::string>& args);
+CommandOutput run_dir(const std::vector<std::string>& args);
+CommandOutput run_get(const std::vector<std::string>& args);
+CommandOutput run_put(const std::vector<std::string>& args);
+CommandOutput run_rm(const std::vector<std::string>& args);
+CommandOutput run_format_data(const std::vector<std::string>& args);
 
 extern const char LIST_USAGE[];
 extern const char EXTRACT_USAGE[];
@@ -58,6 +63,11 @@ extern const char BOOT_USAGE[];
 extern const char HFE_USAGE[];
 extern const char CONVERT_USAGE[];
 extern const char MAKE_USAGE[];
+extern const char DIR_USAGE[];
+extern const char GET_USAGE[];
+extern const char PUT_USAGE[];
+extern const char RM_USAGE[];
+extern const char FORMAT_DATA_USAGE[];
 
 // The command table, in the order spindisk --help lists them.
 const std::vector<Command>& spindisk_commands();

@@ -13,7 +13,8 @@ const char PROGRAM_USAGE_HEAD[] =
     "Usage: spindisk COMMAND [OPTIONS] ...\n"
     "Makes and reads OSI disk images: make a disk from a program, look inside,\n"
     "take the program back out, boot it on a simulated OSI machine, write it for\n"
-    "a floppy emulator or convert it between .65d, HFE and osiemu bit streams.\n"
+    "a floppy emulator or convert it between .65d, HFE and osiemu bit streams;\n"
+    "and list, read and write the files of OS-65D disks.\n"
     "\n"
     "Commands:\n";
 
@@ -24,11 +25,14 @@ const char PROGRAM_USAGE_TAIL[] =
     "Options: --help, --version\n"
     "Exit status: 0 success, 1 failure, 2 bad usage.\n";
 
+// The widest command name, format-data, and two spaces.
+constexpr size_t COMMAND_NAME_COLUMN = 13;
+
 std::string program_usage() {
     std::string text = PROGRAM_USAGE_HEAD;
     for (const Command& command : spindisk_commands()) {
         std::string name = command.name;
-        name.resize(10, ' ');
+        name.resize(COMMAND_NAME_COLUMN, ' ');
         text += "  " + name + command.summary + "\n";
     }
     return text + PROGRAM_USAGE_TAIL;
@@ -65,6 +69,11 @@ const std::vector<Command>& spindisk_commands() {
         {"boot", "boot an image on a simulated OSI machine", BOOT_USAGE, run_boot},
         {"hfe", "write an HFE file for a floppy emulator", HFE_USAGE, run_hfe},
         {"convert", "write a disk as .65d, HFE or osiemu bit stream", CONVERT_USAGE, run_convert},
+        {"dir", "list an OS-65D disk's files (--check: its health)", DIR_USAGE, run_dir},
+        {"get", "write a file of an OS-65D disk out (--listing: BASIC as text)", GET_USAGE, run_get},
+        {"put", "put a file or BASIC listing onto an OS-65D disk", PUT_USAGE, run_put},
+        {"rm", "take a file out of an OS-65D disk's directory", RM_USAGE, run_rm},
+        {"format-data", "write a blank OS-65D data disk", FORMAT_DATA_USAGE, run_format_data},
     };
     return COMMANDS;
 }

@@ -95,5 +95,16 @@ const char* web_machine_screen_text(WebMachine* machine);
 const uint8_t* web_machine_screen_pixels(WebMachine* machine);
 int web_machine_screen_width(const WebMachine* machine);
 int web_machine_screen_height(const WebMachine* machine);
+// The disk in the drive as the program has left it so far, as a disk file
+// in output_format ("65d", "hfe", "osi", as web_make_disk's), for the page
+// to offer as a download once the program has written to it (the state's
+// "tracks_written" is not empty). Nothing written: no bytes and
+// {"ok":true,"written":false}. Written: the file's bytes and
+// {"ok":true,"written":true,"tracks":[5],"name":"game-saved.os5"} (a name
+// for the download, from the booted file's). Not ok with the reason when the format
+// cannot hold the disk exactly: a .65d keeps only bytes that decode cleanly
+// into each track's slot. The file the page booted is never changed.
+WebResult* web_machine_saved_disk(WebMachine* machine, const char* output_format);
+
 void web_machine_free(WebMachine* machine);
 }

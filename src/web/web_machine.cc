@@ -18,6 +18,7 @@
 #include "sim/screen.h"
 #include "report/boot_report.h"
 #include "report/json_writer.h"
+#include "make/output_format.h"
 #include "web/screen_font.h"
 #include "web/web_api.h"
 #include "web/web_disk.h"
@@ -38,6 +39,8 @@ constexpr char RUB_OUT_CHARACTER = 0x7F;
 
 struct WebMachine {
     LiveMachine live;
+    DiskFile disk;           // the file booted (its signal is live.disk), for saving the disk as left
+    std::string name;        // the file's name
     MachineProfile profile;  // what it is: clock, video layout, keyboard
     std::string error;       // why there is no machine to run; empty when there is
     std::string boot_json;   // the same boot run ahead: what the live one will reach, and when
@@ -61,6 +64,12 @@ int screen_columns(const WebMachine& machine) {
 }
 int screen_rows_shown(const WebMachine& machine) {
     return machine_is_serial(machine.profile) ? TERMINAL_ROWS : machine.profile.video.window_rows;
+}
+
+std::string track_list_json(const std::vector<int>& tracks) {
+    std::vector<std::string> numbers;
+    for (int track : tracks) numbers.push_back(json_number(static_cast<uint64_t>(track)));
+    return json_array(numbers);
 }
 
 std::string visit_json(const TrackVisit& visit) {
@@ -194,8 +203,11 @@ WebMachine* boot_machine(const uint8_t* bytes, size_t size, const char* name, co
     // failure) at the very cycle this run does.
     ReportExtras extras;
     extras.program_range = program_range(disk.facts);
+    if (disk.kind == DiskFileKind::hfe) extras.revolution_source = RevolutionSource::hfe_track_length;
     machine->boot_json = boot_report_json(simulate_boot(disk.signal, settings), extras);
     live_power_on(machine->live, std::move(disk.signal), settings);
+    machine->disk = std::move(disk);
+    machine->name = name;
     return machine.release();
 }
 
@@ -240,6 +252,26 @@ void web_machine_rub_out(WebMachine* machine) {
     live_type(machine->live, {KeyStroke{RUB_OUT_CHARACTER, KEY_RUB_OUT, false, ShiftLockNeed::as_set}});
 }
 
+WebResult* web_machine_saved_disk(WebMachine* machine, const char* output_format) {
+    DiskFileKind kind;
+    if (!output_kind_from_name(output_format, kind)) return web_result_error(std::string("no output format '") + output_format + "'");
+    if (!machine->error.empty()) return web_result_error(machine->error);
+    const std::vector<int> written = live_tracks_written(machine->live);
+    if (written.empty()) return web_result_new({}, json_object({{"ok", json_bool(true)}, {"written", json_bool(false)}}));
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!encode_disk_after_run(kind, machine->disk, machine->live.disk, written, bytes, error)) {
+        return web_result_error("the disk cannot be saved as " + std::string(format_title(kind)) + ": " + error);
+    }
+    // game.os5 -> game-saved.os5: the download does not take the booted file's name.
+    std::string name = default_output_name(machine->name, kind, machine->disk.geometry->format);
+    name.insert(name.size() - std::string(output_extension(kind, machine->disk.geometry->format)).size(), "-saved");
+    return web_result_new(std::move(bytes), json_object({{"ok", json_bool(true)},
+                                                         {"written", json_bool(true)},
+                                                         {"tracks", track_list_json(written)},
+                                                         {"name", json_string(name)}}));
+}
+
 const char* web_machine_state_json(WebMachine* machine) {
     const Machine& m = machine->live.machine;
     // The tracks the program read, and the one under the head now.
@@ -257,6 +289,7 @@ const char* web_machine_state_json(WebMachine* machine) {
                                        {"revolution_ms", std::to_string(revolution_ms(machine->live.disk))},
                                        {"head_track", json_number(static_cast<uint64_t>(m.drive.track))},
                                        {"head_loaded", json_bool(drive_head_loaded(m.drive))},
+                                       {"tracks_written", track_list_json(live_tracks_written(machine->live))},
                                        {"keys_waiting", json_number(m.typist.strokes.size() - typist_keys_typed(m.typist))},
                                        {"visits", json_array(visits)}});
     return machine->state_json.c_str();

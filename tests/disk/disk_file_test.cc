@@ -4,6 +4,7 @@
 // are wrong in every way a reader meets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -178,8 +179,9 @@ TEST(DiskFile, BadInputGivesAMessageOrATrackReport) {
         {"no disk at all", Bytes(1000, 0x4C), "'d' is 1000 bytes; " + sizes, 0, 0},
         // All ones: an unformatted track, nothing heard.
         {"stream of all ones", stream_of(0x00, 133376, 0xFF, false), "", 0, 0},
-        // All zeros: 26624 / 11 frames of $00 without stop bits, the slot's 2304 taken.
-        {"stream of all zeros", stream_of(0x00, 133376, 0x00, false), "", 2304, 2304},
+        // All zeros: a revolution of 25000 bit times holds 2272 whole frames
+        // of $00 without stop bits (2272 * 11 = 24992).
+        {"stream of all zeros", stream_of(0x00, 133376, 0x00, false), "", 2272, 2272},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,6 +206,54 @@ TEST(DiskFile, BadInputGivesAMessageOrATrackReport) {
         EXPECT_GT(track.parity_errors + track.framing_errors, 0u);
     }
     EXPECT_EQ(disk.image.size(), 92160u);
+}
+
+// A track written whole (as OS-65D formats one: frames back to back from
+// the index on) as the run left it: the .65d takes its bytes; a track that
+// holds more than a slot, or frames the receiver hears with errors, is
+// refused with the reason; tracks no one wrote keep their slots.
+TEST(DiskFile, SlotsAfterARunTakeOnlyWhatDecodesExactly) {
+    Bytes image(92160, 0);
+    for (size_t i = 0; i < image.size(); i++) image[i] = static_cast<uint8_t>(i * 3);
+    DiskFile disk;
+    std::string error;
+    ASSERT_TRUE(read_disk_bytes("d.65d", image, disk, error)) << error;
+    ASSERT_TRUE(lay_out_disk_signal(disk, "d.65d", nullptr, error)) << error;
+    struct Case {
+        const char* name;
+        size_t frames;        // $00, $01, ... from bit time 400
+        size_t flipped;       // a bit of the tenth frame turned over (0: none)
+        const char* error;    // empty: saved
+    };
+    const Case cases[] = {
+        {"a whole new track", 2000, 0, ""},
+        // Only a track longer than the drive's turn (an HFE file's) holds that many.
+        {"more than the slot", 2350, 0, "track 3: more bytes than a slot's 2304"},
+        {"a stop bit that is a space", 2000, 10, "track 3: 1 framing error"},
+        {"a parity bit turned over", 2000, 9, "track 3: 1 parity error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiskSignal after = disk.signal;
+        std::vector<uint8_t> bits(400, 1);
+        for (size_t i = 0; i < c.frames; i++) append_frame(bits, static_cast<uint8_t>(i));
+        if (c.flipped) bits[400 + 9 * 11 + c.flipped] ^= 1;
+        bits.resize(std::max<size_t>(bits.size(), 25000), 1);
+        after.tracks[3].bits = bits;
+        std::vector<uint8_t> slots;
+        const bool saved = slots_after_run(disk, after, {3}, slots, error);
+        EXPECT_EQ(saved, c.error[0] == 0);
+        if (!saved) {
+            EXPECT_EQ(error, c.error);
+            continue;
+        }
+        ASSERT_EQ(slots.size(), image.size());
+        for (size_t i = 0; i < 2304; i++) {
+            ASSERT_EQ(slots[3 * 2304 + i], i < c.frames ? static_cast<uint8_t>(i) : 0) << i;
+        }
+        EXPECT_TRUE(std::equal(slots.begin(), slots.begin() + 3 * 2304, image.begin()));
+        EXPECT_TRUE(std::equal(slots.begin() + 4 * 2304, slots.end(), image.begin() + 4 * 2304));
+    }
 }
 
 }  // namespace

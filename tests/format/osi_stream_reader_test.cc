@@ -24,17 +24,21 @@ Bytes stream_file(uint8_t type, size_t tracks, size_t track_bytes) {
     return file;
 }
 
-TEST(OsiStreamReader, TakesEachTracksWholeBlockMsbFirst) {
+// The drive turns at 300 rpm (125000 bit/s: 25000 bit times) or 360 rpm
+// (250000 bit/s: 41666 whole bit times, as osiemu counts them); the block's
+// tail past one revolution is never under the head.
+TEST(OsiStreamReader, TakesOneRevolutionOfEachBlockMsbFirst) {
     struct Case {
         const char* name;
         uint8_t type;
         size_t tracks, track_bytes;
         DiskFormat format;
         double bit_rate;
+        size_t revolution;
     };
     const Case cases[] = {
-        {"5.25-inch", 0x00, 40, 3328, DiskFormat::mini, 125000},
-        {"8-inch", 0x01, 77, 5376, DiskFormat::full, 250000},
+        {"5.25-inch", 0x00, 40, 3328, DiskFormat::mini, 125000, 25000},
+        {"8-inch", 0x01, 77, 5376, DiskFormat::full, 250000, 41666},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -42,7 +46,10 @@ TEST(OsiStreamReader, TakesEachTracksWholeBlockMsbFirst) {
         const size_t track1 = 256 + c.track_bytes;
         file[track1] = 0x7F;                        // bit time 0 of track 1 is a space
         file[track1 + 1] = 0xBF;                    // and bit time 9
-        file[track1 + c.track_bytes - 1] = 0xFE;    // and the block's last bit time
+        // The revolution's last bit time (byte 3124, bit 7 -> bit time 24999;
+        // byte 5208, bit 1 -> 41665), and the block's last, which never plays.
+        file[track1 + (c.revolution - 1) / 8] = static_cast<uint8_t>(~(0x80 >> ((c.revolution - 1) % 8)));
+        file[track1 + c.track_bytes - 1] = 0xFE;
         DiskSignal signal;
         std::string error;
         ASSERT_TRUE(osi_stream_to_signal(file, signal, error)) << error;
@@ -50,14 +57,14 @@ TEST(OsiStreamReader, TakesEachTracksWholeBlockMsbFirst) {
         EXPECT_EQ(signal.bit_rate, c.bit_rate);
         ASSERT_EQ(signal.tracks.size(), c.tracks);
         const std::vector<uint8_t>& bits = signal.tracks[1].bits;
-        ASSERT_EQ(bits.size(), c.track_bytes * 8);
+        ASSERT_EQ(bits.size(), c.revolution);
         size_t spaces = 0;
         for (uint8_t bit : bits) spaces += bit == 0;
         EXPECT_EQ(spaces, 3u);
         EXPECT_EQ(bits[0], 0);
         EXPECT_EQ(bits[9], 0);
         EXPECT_EQ(bits.back(), 0);
-        EXPECT_EQ(signal.tracks[0].bits, std::vector<uint8_t>(c.track_bytes * 8, 1));
+        EXPECT_EQ(signal.tracks[0].bits, std::vector<uint8_t>(c.revolution, 1));
     }
 }
 

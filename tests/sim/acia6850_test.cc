@@ -181,4 +181,65 @@ TEST(Acia6850, SevenBitWordsAndOddParity) {
     EXPECT_EQ(acia_read_data(acia), 0x41);
 }
 
+// The transmitter's line, bit times from..to-1, as text.
+std::string sent(const Acia6850& acia, uint64_t from, uint64_t to) {
+    std::string text;
+    for (uint64_t t = from; t < to; t++) text += static_cast<char>('0' + acia_transmit_level(acia, t));
+    return text;
+}
+
+bool transmit_empty(const Acia6850& acia) { return (acia_status(acia) & ACIA_STATUS_TRANSMIT_EMPTY) != 0; }
+
+TEST(Acia6850, TheTransmitterSendsFramesBackToBackAndShowsWhenItCanTakeTheNext) {
+    Acia6850 acia = configured_at(100);
+    acia_transmit_to(acia, 100);
+    EXPECT_TRUE(transmit_empty(acia));
+    acia_send(acia, 0x76, 100);  // the frame starts at the next bit time
+    EXPECT_FALSE(transmit_empty(acia));
+    acia_transmit_to(acia, 101);       // in the shift register: the data register is free
+    EXPECT_TRUE(transmit_empty(acia));
+    acia_send(acia, 0x01, 103);  // waits for the first frame's end
+    EXPECT_FALSE(transmit_empty(acia));
+    acia_transmit_to(acia, 111);
+    EXPECT_FALSE(transmit_empty(acia));
+    acia_transmit_to(acia, 112);
+    EXPECT_TRUE(transmit_empty(acia));
+    EXPECT_EQ(sent(acia, 112, 125), "0100000001111");
+    // Bit times 101-111 were $76's, however late they are looked at from 103 on.
+    Acia6850 again = configured_at(100);
+    acia_send(again, 0x76, 100);
+    acia_send(again, 0x01, 101);
+    EXPECT_EQ(sent(again, 100, 125), "1" + std::string("0011011101") + "1" + "0100000001" + "1" + "11");
+}
+
+TEST(Acia6850, TheTransmitLineIdlesResetsAndBreaks) {
+    struct Case {
+        const char* name;
+        uint8_t control;
+        bool reset_mid_frame;
+        const char* line;  // bit times 10-22 after $A5 written at bit time 10
+    };
+    const Case cases[] = {
+        {"8 bits, even parity, 1 stop", 0x58, false, "1010100101011"},
+        {"8 bits, no parity, 2 stop bits", 0x50, false, "1010100101111"},
+        {"7 bits, odd parity, 1 stop", 0x4C, false, "1010100100111"},  // $25: three ones, parity 0
+        {"a master reset cuts the frame off", 0x58, true, "1010111111111"},
+        {"a break holds the line at space", 0x78, false, "0000000000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Acia6850 acia;
+        acia_write_control(acia, RESET, 0);
+        acia_write_control(acia, c.control, 0);
+        acia_send(acia, 0xA5, 10);
+        std::string line = sent(acia, 10, 15);
+        if (c.reset_mid_frame) {
+            acia_transmit_to(acia, 15);
+            acia_write_control(acia, RESET, 15);
+        }
+        line += sent(acia, 15, 23);
+        EXPECT_EQ(line, c.line);
+    }
+}
+
 }  // namespace

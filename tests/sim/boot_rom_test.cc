@@ -40,7 +40,7 @@ DiskSignal blank_disk() {
 }
 
 // Runs the ROM until the head is loaded, with the head starting on start_track.
-std::unique_ptr<Machine> run_to_head_load(const DiskSignal& disk, uint64_t cpu_hz, int start_track) {
+std::unique_ptr<Machine> run_to_head_load(DiskSignal& disk, uint64_t cpu_hz, int start_track) {
     auto machine = std::make_unique<Machine>();
     Machine& m = *machine;
     machine_power_on(m, disk, MachineSettings{cpu_hz, 5500.0, start_track}, build_boot_rom());
@@ -58,7 +58,7 @@ TEST(BootRom, DelaysAreFixedCycleLoops) {
     constexpr double SLACK_CYCLES = 100;
     for (uint64_t hz : {100000ull, 983040ull, 1966080ull, 20000000ull}) {
         SCOPED_TRACE(hz);
-        const DiskSignal disk = blank_disk();
+        DiskSignal disk = blank_disk();
         const auto machine = run_to_head_load(disk, hz, 0);
         const Machine& m = *machine;
         ASSERT_TRUE(drive_head_loaded(m.drive));
@@ -75,7 +75,7 @@ TEST(BootRom, DelaysAreFixedCycleLoops) {
 }
 
 TEST(BootRom, SteppingInOnceThenOutToTrackZero) {
-    const DiskSignal disk = blank_disk();
+    DiskSignal disk = blank_disk();
     const auto machine = run_to_head_load(disk, 983040, 7);
     std::vector<int> tracks;
     for (const TrackVisit& visit : machine->watch.visits) tracks.push_back(visit.track);

@@ -22,7 +22,7 @@ DiskSignal idle_disk() {
 
 constexpr uint64_t CPU_HZ = 1966080;  // 102.4 CPU cycles per tick of the console's 19200 Hz clock
 
-std::unique_ptr<Machine> machine_with(KeyboardKind keyboard, const DiskSignal& disk, const std::string& keys) {
+std::unique_ptr<Machine> machine_with(KeyboardKind keyboard, DiskSignal& disk, const std::string& keys) {
     auto m = std::make_unique<Machine>();
     MachineSettings settings{CPU_HZ, 3000.0, 0};
     settings.keyboard = keyboard;
@@ -36,7 +36,7 @@ std::unique_ptr<Machine> machine_with(KeyboardKind keyboard, const DiskSignal& d
 }
 
 TEST(AsciiKeyboard, TheStrobeIsLowForOneReadOfTheCode) {
-    const DiskSignal disk = idle_disk();
+    DiskSignal disk = idle_disk();
     auto m = machine_with(KeyboardKind::ascii, disk, "a\r");
     // The key goes down at the first read: its code with bit 7 low, then
     // the code with bit 7 high until the next key.
@@ -53,7 +53,7 @@ TEST(AsciiKeyboard, TheStrobeIsLowForOneReadOfTheCode) {
 }
 
 TEST(AsciiKeyboard, IdleReadsBit7High) {
-    const DiskSignal disk = idle_disk();
+    DiskSignal disk = idle_disk();
     auto m = machine_with(KeyboardKind::ascii, disk, "");
     EXPECT_EQ(m->read(ASCII_KEYBOARD_ADDRESS, 10), 0x80);
 }
@@ -84,7 +84,7 @@ TEST(SerialConsole, KeysArriveAtTheRateTheProgramSet) {
         {"divide by 16, 7E1", 0x09, 0x41, 9 * 16 + 8},
         {"divide by 16, 8E1", 0x19, 0x41, 10 * 16 + 8},
     };
-    const DiskSignal disk = idle_disk();
+    DiskSignal disk = idle_disk();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto m = machine_with(KeyboardKind::serial, disk, "A");
@@ -101,7 +101,7 @@ TEST(SerialConsole, KeysArriveAtTheRateTheProgramSet) {
 }
 
 TEST(SerialConsole, WhatTheProgramSendsReachesTheTerminal) {
-    const DiskSignal disk = idle_disk();
+    DiskSignal disk = idle_disk();
     auto m = machine_with(KeyboardKind::serial, disk, "");
     m->write(STATUS, ACIA_MASTER_RESET, 0);
     m->write(STATUS, 0x11, 0);  // divide by 16, 8N2: 11 bits, 176 ticks a frame

@@ -20,7 +20,7 @@ DiskSignal idle_disk() {
 
 TEST(MachineSize, SmallerRamAndVideo) {
     // 8 KB of RAM and the C1P's 1 KB of video: above each nothing keeps a byte.
-    const DiskSignal disk = idle_disk();
+    DiskSignal disk = idle_disk();
     auto m = std::make_unique<Machine>();
     MachineSettings settings{983040, 5500.0, 0};
     settings.ram_end = 0x1FFF;
@@ -39,7 +39,7 @@ TEST(MachineSize, SmallerRamAndVideo) {
 }
 
 TEST(MachineSize, TheKeyboardAnswersOnTheWholePage) {
-    const DiskSignal disk = idle_disk();
+    DiskSignal disk = idle_disk();
     for (uint16_t address : {0xDF00, 0xDF7F, 0xDFFF}) {
         SCOPED_TRACE(address);
         auto m = std::make_unique<Machine>();
@@ -57,7 +57,7 @@ TEST(MachineSize, ARomOfTheUsersOwnEndsAtTheTop) {
         size_t size;
         uint16_t first;
     } cases[] = {{1024, 0xFC00}, {2048, 0xF800}, {4096, 0xF000}};
-    const DiskSignal disk = idle_disk();
+    DiskSignal disk = idle_disk();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         std::vector<uint8_t> rom(c.size, 0xEA);

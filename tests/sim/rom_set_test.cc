@@ -27,7 +27,7 @@ TEST(RomSet, TwoRomsAnswerAtTheirOwnAddresses) {
     std::vector<RomImage> roms = {rom("basic", 0xA000, 0x2000, 0xBA), rom("monitor", 0xFC00, 0x400, 0x4D)};
     roms[1].bytes[0x3FC] = 0x00;
     roms[1].bytes[0x3FD] = 0xFC;
-    const DiskSignal disk = idle_disk();
+    DiskSignal disk = idle_disk();
     auto m = std::make_unique<Machine>();
     machine_power_on(*m, disk, MachineSettings{983040, 5500.0, 0}, roms);
     EXPECT_EQ(m->cpu.pc, 0xFC00);

@@ -129,7 +129,10 @@ TEST(SpindiskConvert, TellsLostBytesFromEmptyPadding) {
     run.make_image(false);
     ASSERT_EQ(run.spindisk({"convert", "disk.65d", "disk.os5"}).status, 0);
     Bytes stream = read_file(run.dir.file("disk.os5"));
-    for (const size_t track : {1u, 3u}) stream[256 + (track + 1) * 3328 - 1] = 0x00;
+    // The revolution's last 8 bit times (byte 3124 of the track's block: bit
+    // times 24992-24999, the last the drive turns) are spaces: a start bit
+    // whose frame the index cuts off.
+    for (const size_t track : {1u, 3u}) stream[256 + track * 3328 + 25000 / 8 - 1] = 0x00;
     write_file(run.dir.file("cut.os5"), stream);
     const ProcessResult r = run.spindisk({"convert", "cut.os5", "back.65d"});
     EXPECT_EQ(r.status, 0) << r.err;

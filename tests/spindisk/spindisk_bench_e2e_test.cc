@@ -230,8 +230,9 @@ TEST(SpindiskBenchE2E, EveryMachineWithEachDriveItTakes) {
         EXPECT_EQ(r.out.rfind("Started at $0300 after ", 0), 0u) << r.out;
         EXPECT_TRUE(contains(r.out, "Machine: " + std::string(c.machine) + ", CPU ")) << r.out;
         // The drive is the disk's: 300 rpm at 125 kbit/s, or 360 rpm at 250 kbit/s.
-        const std::string drive = *c.disk == '8' ? " Hz, 250000 bit/s, 166.7 ms per revolution, index pulse 3.00 ms\n"
-                                                 : " Hz, 125000 bit/s, 200.0 ms per revolution, index pulse 5.50 ms\n";
+        const std::string drive =
+            *c.disk == '8' ? " Hz, 250000 bit/s, the drive's 166.7 ms per revolution, index pulse 3.00 ms\n"
+                           : " Hz, 125000 bit/s, the drive's 200.0 ms per revolution, index pulse 5.50 ms\n";
         EXPECT_TRUE(contains(r.out, drive)) << r.out;
         EXPECT_TRUE(contains(r.out, "Until: \"" + std::string(c.shown) + "\" appeared after ")) << r.out;
         if (c.kind == Kind::serial) {

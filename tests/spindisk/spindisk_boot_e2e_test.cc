@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "format/hfe_writer.h"
+#include "format/osi_stream_reader.h"
 #include "image/image_fixture.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -204,6 +206,50 @@ TEST(SpindiskBootE2E, OptionsThatDependOnTheDisk) {
         const ProcessResult r = run_process(argv);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, c.err + "Try 'spindisk boot --help'.\n");
+    }
+}
+
+// The drive turns the same disk at its own 200 ms whatever the file, but
+// an HFE file's track length is the turn, as on a floppy emulator: osiemu's
+// osi2hfe writes a whole 3328-byte track block (26624 bit times, 213.0 ms).
+TEST(SpindiskBootE2E, TheReportSaysWhereTheTurnComesFrom) {
+    Made made;
+    make_image(made, {"-l0300"});
+    const std::string stream = made.dir.file("prog.os5");
+    const std::string hfe = made.dir.file("prog.hfe");
+    for (const std::string& out : {stream, hfe}) {
+        const ProcessResult converted = run_process({spindisk_binary(), "convert", made.image, out});
+        ASSERT_EQ(converted.status, 0) << converted.err;
+    }
+    DiskSignal signal;
+    std::string error;
+    ASSERT_TRUE(osi_stream_to_signal(read_file(stream), signal, error)) << error;
+    for (TrackSignal& track : signal.tracks) track.bits.resize(3328 * 8, 1);
+    Bytes long_hfe;
+    ASSERT_TRUE(signal_to_hfe(signal, long_hfe, error)) << error;
+    const std::string long_name = made.dir.file("long.hfe");
+    write_file(long_name, long_hfe);
+
+    struct Case {
+        std::string file;
+        const char* text;
+        const char* json;
+    };
+    const Case cases[] = {
+        {made.image, ", the drive's 200.0 ms per revolution, ", "\"revolution_ms\":200.000,\"revolution_source\":\"drive\""},
+        {stream, ", the drive's 200.0 ms per revolution, ", "\"revolution_ms\":200.000,\"revolution_source\":\"drive\""},
+        {hfe, ", 200.0 ms per revolution from the HFE file's track length, ",
+         "\"revolution_ms\":200.000,\"revolution_source\":\"hfe_track_length\""},
+        {long_name, ", 213.0 ms per revolution from the HFE file's track length, ",
+         "\"revolution_ms\":212.992,\"revolution_source\":\"hfe_track_length\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const ProcessResult text = run_process({spindisk_binary(), "boot", c.file, "--expect", made.program});
+        EXPECT_EQ(text.status, 0) << text.err;
+        EXPECT_TRUE(contains(text.out, c.text)) << text.out;
+        const ProcessResult json = run_process({spindisk_binary(), "boot", "--json", c.file});
+        EXPECT_TRUE(contains(json.out, c.json)) << json.out;
     }
 }
 

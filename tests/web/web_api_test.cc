@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sim/boot_rom.h"
+#include "sim/sector_writer_program.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "web/web_api.h"
@@ -334,6 +335,34 @@ TEST(WebMachine, RefusesBytesThatAreNoDisk) {
     const Bytes bytes(1000, 0);
     const MachineHandle machine(web_machine_boot(bytes.data(), bytes.size(), "zeros.bin", ""));
     EXPECT_TRUE(contains(web_machine_error(machine.get()), "'zeros.bin' is 1000 bytes; ")) << web_machine_error(machine.get());
+}
+
+// The page offers the disk as the program left it: nothing until the
+// program has written; then the disk in the format asked for, which boots
+// to the program finding its sector (see tests/sim/sector_writer.s).
+TEST(WebMachine, OffersTheDiskTheProgramWrote) {
+    const Bytes disk = result_bytes(make(sector_writer_program(), "0300"));
+    const MachineHandle machine(web_machine_boot(disk.data(), disk.size(), "writer.65d", ""));
+    ASSERT_STREQ(web_machine_error(machine.get()), "");
+    const Result before(web_machine_saved_disk(machine.get(), "osi"));
+    EXPECT_EQ(result_json(before), "{\"ok\":true,\"written\":false}");
+    EXPECT_EQ(web_result_size(before.get()), 0u);
+
+    ASSERT_EQ(web_machine_run(machine.get(), 983040.0 * 3), 1);
+    EXPECT_TRUE(contains(web_machine_screen_text(machine.get()), "WROTE")) << web_machine_screen_text(machine.get());
+    EXPECT_TRUE(contains(web_machine_state_json(machine.get()), "\"tracks_written\":[5],"));
+    const Result saved(web_machine_saved_disk(machine.get(), "osi"));
+    EXPECT_EQ(result_json(saved), "{\"ok\":true,\"written\":true,\"tracks\":[5],\"name\":\"writer-saved.os5\"}");
+    const Bytes stream = result_bytes(saved);
+    EXPECT_EQ(stream.size(), 133376u);
+    // Written into the middle of old frames, the track is more than a .65d holds.
+    const Result refused(web_machine_saved_disk(machine.get(), "65d"));
+    EXPECT_TRUE(contains(result_json(refused), "\"error\":\"the disk cannot be saved as .65d image: a .65d holds")) << result_json(refused);
+    EXPECT_EQ(web_result_size(refused.get()), 0u);
+
+    const MachineHandle again(web_machine_boot(stream.data(), stream.size(), "writer-saved.os5", ""));
+    ASSERT_EQ(web_machine_run(again.get(), 983040.0 * 3), 1);
+    EXPECT_TRUE(contains(web_machine_screen_text(again.get()), "FOUND")) << web_machine_screen_text(again.get());
 }
 
 }  // namespace

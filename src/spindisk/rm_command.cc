@@ -1,0 +1,58 @@
+// spindisk rm: a file out of an OS-65D disk's directory, as OS-65D's DELETE
+// takes it out.
+#include "os65d/disk_writer.h"
+#include "os65d/file_system.h"
+#include "spindisk/arguments.h"
+#include "spindisk/command.h"
+#include "spindisk/os65d_output.h"
+
+const char RM_USAGE[] =
+    "Usage: spindisk rm DISK NAME (-o OUT | --in-place) [--force]\n"
+    "Frees the directory entry of the file NAME on the OS-65D disk DISK, as\n"
+    "OS-65D's DELETE does: the entry becomes free and the file's tracks keep\n"
+    "their bytes (they count as free tracks again).\n"
+    "\n"
+    "Options:\n"
+    "  -o OUT       write the changed disk to OUT, in the format its extension\n"
+    "               names (.65d, .hfe, .os5, .os8)\n"
+    "  --in-place   replace DISK, in its own format; the old disk stays intact\n"
+    "               until the new one is complete\n"
+    "  --force      overwrite OUT if it exists\n"
+    "  --help       show this text\n"
+    "\n"
+    "Exit status: 0 written, 1 failure, 2 bad usage.\n";
+
+CommandOutput run_rm(const std::vector<std::string>& args) {
+    const ParsedArguments parsed = parse_command_arguments(args, {{"force", false}, OUTPUT_OPTION, IN_PLACE_OPTION});
+    if (!parsed.error.empty()) return usage_error("rm", parsed.error);
+    if (parsed.positional.size() < 2) return usage_error("rm", parsed.positional.empty() ? "missing DISK and NAME" : "missing NAME");
+    if (parsed.positional.size() > 2) return usage_error("rm", "unexpected argument " + quoted_name(parsed.positional[2]));
+    const std::string& disk_name = parsed.positional[0];
+    std::string stored, error;
+    if (!stored_name_for(parsed.positional[1], stored, error)) return usage_error("rm", error);
+    DiskFile disk;
+    if (!load_disk_file(disk_name, disk, error)) return command_error(error);
+    DiskDestination destination;
+    error = take_destination(parsed, disk_name, disk, destination);
+    if (!error.empty()) return usage_error("rm", error);
+    destination.replace = destination.replace || parsed.has("force");
+    Os65dDirectory directory;
+    std::string why;
+    if (!read_directory(disk, directory, why)) {
+        return command_error(quoted_name(disk_name) + " has no OS-65D directory: " + why);
+    }
+    const Os65dEntry* entry = find_entry(directory, stored);
+    if (!entry) return command_error("no file '" + display_name(stored) + "' on " + quoted_name(disk_name));
+    const Os65dEntry removed = *entry;
+    if (remove_file(disk, stored, error) < 0) return command_error(error);
+    size_t size = 0;
+    std::string warning;
+    error = write_os65d_disk(disk, {directory.track}, destination, size, warning);
+    if (!error.empty()) return command_error(error);
+    CommandOutput output;
+    output.err = warning;
+    output.out = "removed '" + display_name(stored) + "' (tracks " + std::to_string(removed.first_track) + "-" +
+                 std::to_string(removed.last_track) + ", directory entry " + std::to_string(removed.index + 1) + ")\n";
+    output.out += written_disk_text(destination, disk, size);
+    return output;
+}
