@@ -243,11 +243,11 @@ check('the opened osiemu stream boots and its greeting is on the screen', async 
   const wall = (Date.now() - started) / 1000;
   const status = await page.$eval('#boot-status', (e) => e.textContent);
   console.log(`  booted in ${wall.toFixed(2)} s wall time: ${status}`);
-  // osiemu's streams turn at 213 ms a revolution, not the .65d's 200 ms:
-  // spindisk boot of the same file says how long it takes.
+  // The turn is the drive's for an osiemu stream, an HFE file's track
+  // length for one: spindisk boot of the same file says how long it takes.
   const report = run(spindisk, ['boot', 'expected.os5']).toString();
   const seconds = report.match(/^Started at \$0300 after (\d\.\d\d) s/)[1];
-  const revolution = report.match(/, ([\d.]+) ms per revolution,/)[1];
+  const revolution = report.match(/ ([\d.]+) ms per revolution/)[1];
   assert(status.startsWith(`Started at $0300 after ${seconds} s. c1p at 983040 Hz, the disk turning in ${revolution} ms; `),
          status);
   // How fast "as fast as it can" runs here: emulated seconds per second.
