@@ -11,8 +11,11 @@ createSpinLoad().then(function (M) {
   var inDrive = null;   // the disk booted last: {name, bytes, inches, check, fast}
   var choices = [];     // the machine menu's entries for the disk in the drive
   var machine = 0;      // the running machine, or 0
+  var roms = [];        // the user's ROMs, {name, bytes, address}, in the order added; never sent anywhere
+  var withRoms = false; // the running machine has the user's ROMs in place of its own
   var outcome = null;   // how its boot ends, worked out ahead
   var ended = false;    // the boot's end has been announced
+  var keysTyped = false; // keys went to the running machine: with ROMs, it goes its own way from the report
   var frame = 0, lastTime = 0;
 
   // ---- The module's memory and results ----
@@ -366,6 +369,91 @@ createSpinLoad().then(function (M) {
 
   $('boot-machine').addEventListener('change', function () { if (inDrive) start(inDrive); });
 
+  // ---- The user's ROMs ----
+
+  // Chosen or dropped, kept here, and handed to the module as spindisk
+  // boot's --rom FILE[@ADDR] options: an empty address is a ROM that ends at
+  // $FFFF. The module checks them against the map when the machine starts.
+  function sizeText(size) {
+    return plural(size, 'byte') + (size >= 1024 && size % 1024 === 0 ? ' (' + size / 1024 + ' KB)' : '');
+  }
+
+  function listRoms() {
+    fill($('rom-list'), roms.map(function (rom, i) {
+      var item = element('li');
+      var address = element('input');
+      address.type = 'text';
+      address.id = 'rom-address-' + i;
+      address.value = rom.address;
+      address.placeholder = 'ends at $FFFF';
+      address.autocomplete = 'off';
+      address.spellcheck = false;
+      address.setAttribute('aria-describedby', 'rom-error');
+      address.addEventListener('change', function () { rom.address = address.value.trim(); romsChanged(); });
+      address.setAttribute('aria-label', 'Start address of ' + rom.name);
+      var label = element('label', 'starts at');
+      label.htmlFor = address.id;
+      var remove = element('button', 'Remove');
+      remove.type = 'button';
+      remove.setAttribute('aria-label', 'Remove ' + rom.name);
+      remove.addEventListener('click', function () {
+        roms.splice(roms.indexOf(rom), 1);
+        listRoms();
+        romsChanged();
+        $('rom-files').focus();
+      });
+      item.append(element('span', rom.name, 'rom-name'), element('span', sizeText(rom.bytes.length), 'rom-size'),
+                  label, address, remove);
+      return item;
+    }));
+    $('rom-list').hidden = roms.length === 0;
+  }
+
+  function clearRomError() {
+    $('rom-files').removeAttribute('aria-invalid');
+    Array.from($('rom-list').querySelectorAll('input')).forEach(function (i) { i.removeAttribute('aria-invalid'); });
+    $('rom-error').hidden = true;
+    $('rom-error').textContent = '';
+  }
+
+  // The module's refusals of a ROM set (sizes, addresses, the map) name a
+  // ROM; the machine's and the disk's do not.
+  var ROM_REFUSAL = /ROM|overlap|runs past \$FFFF|covers the disk controller|less than 1 KB of RAM/;
+  function romRefusal(text) {
+    return ROM_REFUSAL.test(text) || roms.some(function (rom) { return text.indexOf("'" + rom.name + "'") >= 0; });
+  }
+  function showRomError(text) {
+    if (/ overlap$/.test(text)) text += ': give one of them an address clear of the other';
+    else if (/covers the disk controller/.test(text)) text += ': a ROM goes below or above that area';
+    $('rom-error').textContent = sentence(text);
+    $('rom-error').hidden = false;
+    // The address fields of the ROMs it names.
+    var marked = false;
+    roms.forEach(function (rom, i) {
+      if (text.indexOf("'" + rom.name + "'") >= 0) { $('rom-address-' + i).setAttribute('aria-invalid', 'true'); marked = true; }
+    });
+    if (!marked) $('rom-files').setAttribute('aria-invalid', 'true');
+  }
+
+  function romsChanged() {
+    clearRomError();
+    if (inDrive) start(inDrive);
+  }
+
+  $('rom-files').addEventListener('change', function () {
+    var files = Array.from($('rom-files').files);
+    $('rom-files').value = '';
+    Promise.all(files.map(function (file) {
+      return file.arrayBuffer().then(function (b) { return {name: file.name, bytes: new Uint8Array(b), address: ''}; });
+    })).then(function (added) {
+      if (!added.length) return;
+      roms = roms.concat(added);
+      listRoms();
+      if (!inDrive) announce(plural(roms.length, 'ROM') + ' ready for the next boot.');
+      romsChanged();
+    });
+  });
+
   // ---- Boot it ----
 
   var CELL_PIXELS = 8;   // the module draws each character in 8 x 8 pixels
@@ -379,13 +467,34 @@ createSpinLoad().then(function (M) {
     stop();
     inDrive = disk;
     var choice = choices[$('boot-machine').selectedIndex] || {profile: {name: $('boot-machine').value}, hz: 0};
-    machine = withMemory(disk.bytes, [disk.name, choice.profile.name], function (data, size, t) {
-      return M._web_machine_boot_at(data, size, t[0], t[1], choice.hz);
-    });
+    withRoms = roms.length > 0;
+    clearRomError();
+    if (withRoms) {
+      // The ROMs' bytes one after another, then the disk's, in one block.
+      var romSize = roms.reduce(function (sum, rom) { return sum + rom.bytes.length; }, 0);
+      var block = new Uint8Array(romSize + disk.bytes.length), at = 0;
+      roms.forEach(function (rom) { block.set(rom.bytes, at); at += rom.bytes.length; });
+      block.set(disk.bytes, romSize);
+      var list = roms.map(function (rom) { return rom.bytes.length + '\t' + rom.address + '\t' + rom.name + '\n'; }).join('');
+      machine = withMemory(block, [disk.name, choice.profile.name, list], function (data, size, t) {
+        return M._web_machine_boot_with_roms(data + romSize, disk.bytes.length, t[0], t[1], data, romSize, t[2]);
+      });
+    } else {
+      machine = withMemory(disk.bytes, [disk.name, choice.profile.name], function (data, size, t) {
+        return M._web_machine_boot_at(data, size, t[0], t[1], choice.hz);
+      });
+    }
     var error = M.UTF8ToString(M._web_machine_error(machine));
-    if (error) { cannotBoot(error); return; }
+    if (error && withRoms && romRefusal(error)) {
+      showRomError(error);
+      cannotBoot('see "ROMs (optional)" above.', 'Give a ROM another address, or remove one.');
+      announce('Cannot boot: ' + $('rom-error').textContent);
+      return;
+    }
+    if (error) { cannotBoot(sentence(error)); return; }
     outcome = JSON.parse(M.UTF8ToString(M._web_machine_boot_json(machine)));
     ended = false;
+    keysTyped = false;
     var state = JSON.parse(M.UTF8ToString(M._web_machine_state_json(machine)));
     fill($('strip'), Array.from({length: state.track_count}, function () { return element('span', '', 'track'); }));
     $('screen').width = M._web_machine_screen_width(machine);
@@ -409,14 +518,16 @@ createSpinLoad().then(function (M) {
     draw();
     $('boot').scrollIntoView({block: 'start'});
     $('screen-keys').focus({preventScroll: true});
-    announce('Booting ' + disk.name + ' on the ' + p.name + ' at ' + mhz(choice.hz) + '. Keys typed now go to the machine.');
+    announce('Booting ' + disk.name + ' on the ' + p.name + (withRoms ? ' with your ROMs' : ' at ' + mhz(choice.hz)) +
+             '. Keys typed now go to the machine.');
     lastTime = performance.now();
     frame = requestAnimationFrame(tick);
     startPump();
   }
 
-  // No machine to run: nothing of the last one stays on show.
-  function cannotBoot(error) {
+  // No machine to run: nothing of the last one stays on show. reason and
+  // advice are sentences.
+  function cannotBoot(reason, advice) {
     stop();
     if (machine) M._web_machine_free(machine);
     machine = 0;
@@ -426,11 +537,11 @@ createSpinLoad().then(function (M) {
     $('screen-text').textContent = '';
     $('screen').hidden = true;
     $('screen').getContext('2d').clearRect(0, 0, $('screen').width, $('screen').height);
-    fill($('screen-empty'), [element('p', 'Cannot boot: ' + sentence(error)),
-                             element('p', 'Pick another machine, or make or open another disk.')]);
+    fill($('screen-empty'), [element('p', 'Cannot boot: ' + reason),
+                             element('p', advice || 'Pick another machine, or make or open another disk.')]);
     $('screen-empty').hidden = false;
-    $('boot-status').textContent = 'Cannot boot: ' + sentence(error);
-    announce('Cannot boot: ' + sentence(error));
+    $('boot-status').textContent = 'Cannot boot: ' + reason;
+    announce('Cannot boot: ' + reason);
   }
 
   function setRunning(running) {
@@ -481,12 +592,12 @@ createSpinLoad().then(function (M) {
     if (text === '\\') text = '\\\\';
     var typed = withMemory([], [text], function (data, size, t) { return M._web_machine_type(machine, t[0]); });
     if (!typed) hint('"' + text + '" is not on an OSI keyboard');
+    keysTyped = keysTyped || !!typed;
     return typed;
   }
   function press(key) {
     if (!machine) return;
-    if (key === 'rubout') M._web_machine_rub_out(machine);
-    else type(key);
+    if (key === 'rubout') { M._web_machine_rub_out(machine); keysTyped = true; } else type(key);
   }
 
   $('screen-keys').addEventListener('keydown', function (event) {
@@ -573,8 +684,14 @@ createSpinLoad().then(function (M) {
     $('screen-text').textContent = M.UTF8ToString(M._web_machine_screen_text(machine));
     var s = JSON.parse(M.UTF8ToString(M._web_machine_state_json(machine)));
     var done = s.seconds >= outcome.seconds;
-    var verdict = !done ? 'Booting'
+    // A ROM that has not started a program and is typed to has left the report ahead behind.
+    var verdict = withRoms && keysTyped && outcome.result !== 'started' ? 'Running your ROMs with the keys you typed'
+      : !done ? 'Booting'
       : outcome.result === 'started' ? 'Started at ' + hex(outcome.start_address) + ' after ' + outcome.seconds.toFixed(2) + ' s'
+      // A ROM's monitor waits at its prompt for a key the report ahead never types.
+      : withRoms && outcome.result === 'time_limit'
+      ? 'The ROM is waiting for you: type at its prompt (no program started in ' + outcome.seconds.toFixed(2) +
+        ' s with no keys typed)'
       : 'Boot failed after ' + outcome.seconds.toFixed(2) + ' s: ' + outcome.failure;
     if (done && !ended) { ended = true; announce(verdict + '.'); }
     $('boot-status').textContent = verdict + '. ' + s.machine + ' at ' + outcome.cpu_hz + ' Hz, the disk turning in ' +

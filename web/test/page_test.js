@@ -243,11 +243,11 @@ check('the opened osiemu stream boots and its greeting is on the screen', async 
   const wall = (Date.now() - started) / 1000;
   const status = await page.$eval('#boot-status', (e) => e.textContent);
   console.log(`  booted in ${wall.toFixed(2)} s wall time: ${status}`);
-  // osiemu's streams turn at 213 ms a revolution, not the .65d's 200 ms:
-  // spindisk boot of the same file says how long it takes.
+  // The turn is the drive's for an osiemu stream, an HFE file's track
+  // length for one: spindisk boot of the same file says how long it takes.
   const report = run(spindisk, ['boot', 'expected.os5']).toString();
   const seconds = report.match(/^Started at \$0300 after (\d\.\d\d) s/)[1];
-  const revolution = report.match(/, ([\d.]+) ms per revolution,/)[1];
+  const revolution = report.match(/ ([\d.]+) ms per revolution/)[1];
   assert(status.startsWith(`Started at $0300 after ${seconds} s. c1p at 983040 Hz, the disk turning in ${revolution} ms; `),
          status);
   // How fast "as fast as it can" runs here: emulated seconds per second.
@@ -359,6 +359,96 @@ check('a cc65 program boots, is typed to on the screen at once, and answers', as
   const text = await screenText(page);
   assert.match(text, /^NAME\?Spin {15}\n {24}\nHELLO, Spin {13}\n/);
   if (screenshotDir) fs.writeFileSync(path.join(screenshotDir, 'screenshot.png'), await page.screenshot({fullPage: true}));
+});
+
+// A ROM of our own, never OSI's: at $F800, a few bytes of 6502 that write
+// a text into the C1P's video memory from $D085 and wait there; the reset
+// vector at $FFFC points at them, NMI and IRQ at the wait.
+const ROM_TEXT = 'A ROM OF OUR OWN';
+function ourRom() {
+  const ROM_START = 0xF800, TEXT_AT = 0xF880, WAIT_AT = 0xF80D, VIDEO = 0xD085;
+  const lo = (a) => a & 0xFF, hi = (a) => a >> 8;
+  const code = [
+    0xA2, 0x00,                          // LDX #0
+    0xBD, lo(TEXT_AT), hi(TEXT_AT),      // LDA text,X
+    0xF0, 0x06,                          // BEQ wait
+    0x9D, lo(VIDEO), hi(VIDEO),          // STA video,X
+    0xE8,                                // INX
+    0xD0, 0xF5,                          // BNE LDA
+    0x4C, lo(WAIT_AT), hi(WAIT_AT),      // wait: JMP wait
+  ];
+  const rom = Buffer.alloc(0x10000 - ROM_START, 0xEA);
+  Buffer.from(code).copy(rom, 0);
+  Buffer.from(ROM_TEXT + '\0', 'ascii').copy(rom, TEXT_AT - ROM_START);
+  rom.writeUInt16LE(WAIT_AT, 0xFFFA - ROM_START);
+  rom.writeUInt16LE(ROM_START, 0xFFFC - ROM_START);
+  rom.writeUInt16LE(WAIT_AT, 0xFFFE - ROM_START);
+  return rom;
+}
+
+// The ROM control as spindisk boot --rom FILE[@ADDR]: refusals beside it in
+// spindisk's words, and a ROM the map takes runs from reset.
+check('ROMs chosen in the page run from reset; a set spindisk boot refuses is refused beside the control', async (page) => {
+  fs.writeFileSync(path.join(work, 'own.rom'), ourRom());
+  fs.writeFileSync(path.join(work, 'other.rom'), Buffer.alloc(1024, 0xEA));
+  const roms = () => page.$$eval('#rom-list li', (items) => items.map((li) => ({
+    name: li.querySelector('.rom-name').textContent, size: li.querySelector('.rom-size').textContent,
+    address: li.querySelector('input').value})));
+  const shown = (text) => page.waitForFunction((t) => document.getElementById('screen-text').textContent.includes(t),
+                                               {timeout: WAIT_MS}, text);
+  await page.click('#speed-fast');
+  // Not the .65d: the next check opens that one.
+  await openDisk(page, path.join(work, 'expected.hfe'));
+  await page.click('#open-boot-button');
+  await (await page.$('#rom-files')).uploadFile(path.join(work, 'own.rom'));
+  await shown(ROM_TEXT);
+  assert.deepStrictEqual(await roms(), [{name: 'own.rom', size: '2048 bytes (2 KB)', address: ''}]);
+  // The report worked out ahead types no keys: the page says the ROM waits, not that the boot failed.
+  await page.waitForFunction(() => /^The ROM is waiting for you: type at its prompt \(no program started in /.test(
+    document.getElementById('boot-status').textContent), {timeout: WAIT_MS});
+  // Typed at, it runs on without the report: neither waiting nor failed.
+  await page.keyboard.type('D');
+  await page.waitForFunction(() => /^Running your ROMs with the keys you typed\. .* 1 key waits for the program to read it\.$/
+    .test(document.getElementById('boot-status').textContent));
+
+  await (await page.$('#rom-files')).uploadFile(path.join(work, 'other.rom'));
+  await page.waitForFunction(() => document.querySelectorAll('#rom-list li').length === 2);
+  const cases = [
+    {address: '', marked: [true, true], fix: ': give one of them an address clear of the other.'},
+    {address: 'D000', marked: [false, true], fix: ': a ROM goes below or above that area.'},
+    // spindisk's --rom names the option here; the page names the ROM.
+    {address: 'ZZ', marked: [false, true], text: "The address of 'other.rom' wants one to four hex digits, not 'ZZ'."},
+    {address: '$F000', marked: [false, false], fix: ''},
+  ];
+  for (const c of cases) {
+    await page.$eval('#rom-address-1', (e, v) => { e.value = v; e.dispatchEvent(new Event('change')); }, c.address);
+    let said = '';
+    try {
+      run(spindisk, ['boot', 'expected.hfe', '--rom', 'own.rom', '--rom', 'other.rom' + (c.address ? '@' + c.address : '')]);
+    } catch (e) { said = e.stderr.toString().split('\n')[0].replace(/^spindisk: /, ''); }
+    const seen = await page.evaluate(() => ({
+      error: document.getElementById('rom-error').hidden ? '' : document.getElementById('rom-error').textContent,
+      status: document.getElementById('boot-status').textContent,
+      marked: Array.from(document.querySelectorAll('#rom-list input'), (i) => i.getAttribute('aria-invalid') === 'true'),
+    }));
+    const where = `address ${JSON.stringify(c.address)}`;
+    assert.deepStrictEqual(seen.marked, c.marked, where);
+    if (c.fix || c.text) {
+      assert(said, `spindisk boot takes ${where}`);
+      assert.strictEqual(seen.error, c.text || said.charAt(0).toUpperCase() + said.slice(1) + c.fix, where);
+      assert.strictEqual(seen.status, 'Cannot boot: see "ROMs (optional)" above.', where);
+    } else {
+      assert.strictEqual(said, '', where);
+      assert.strictEqual(seen.error, '', where);
+      await shown(ROM_TEXT);
+    }
+  }
+  assert.deepStrictEqual((await roms()).map((r) => r.address), ['', '$F000']);
+  // Removed, the other ROM is gone from the machine too; ours stays for the next check.
+  await page.click('#rom-list li:nth-child(2) button');
+  assert.deepStrictEqual((await roms()).map((r) => r.name), ['own.rom']);
+  await shown(ROM_TEXT);
+  await page.click('input[value=real]');
 });
 
 check('axe-core finds nothing serious in the page with every part shown', async (page) => {
