@@ -107,6 +107,9 @@ bool put_file(DiskFile& disk, const PutRequest& request, PutResult& result, std:
         error = "'" + display_name(request.stored_name) + "' is on the disk already, tracks " +
                 std::to_string(existing->first_track) + "-" + std::to_string(existing->last_track) +
                 " (use --force to replace it)";
+        result.name_taken = true;
+        result.first_track = existing->first_track;
+        result.last_track = existing->last_track;
         return false;
     }
     const size_t track_bytes = file_track_bytes(g);

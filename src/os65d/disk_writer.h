@@ -25,6 +25,9 @@ struct PutResult {
     int first_track = 0, last_track = 0;
     int entry = 0;                 // 0..63
     bool replaced = false;
+    // Refused because the name is on the disk and replace was not asked; the
+    // tracks are then the existing file's.
+    bool name_taken = false;
     std::vector<int> changed_tracks;  // the file's tracks and the directory's, in order
 };
 

@@ -101,7 +101,7 @@ std::string failure_text(const BootReport& report) {
         case BootOutcome::no_program:
             return std::string(report.facts.boot_track_blank ? "no program: track 0 is blank (all zeros)"
                                                              : "no program: the boot header asks for 0 pages") +
-                   ", so the ROM loaded no code before its jump to " + format_address(BOOT_LOAD_ADDRESS) + when;
+                   ", so the ROM loaded no code before its jump to " + format_address(BOOT_TRACK_ADDRESS) + when;
         case BootOutcome::script_failed: return "the script failed before the program started" + when;
     }
     return "";

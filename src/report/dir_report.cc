@@ -90,5 +90,5 @@ std::string dir_json(const DirReport& report) {
         }
         fields.push_back({"problems", json_array(problems)});
     }
-    return json_object(fields) + "\n";
+    return json_report(fields);
 }

@@ -2,6 +2,7 @@
 #include "os65d/file_system.h"
 #include "spindisk/arguments.h"
 #include "spindisk/command.h"
+#include "spindisk/output_writing.h"
 #include "report/dir_report.h"
 
 const char DIR_USAGE[] =
@@ -24,7 +25,7 @@ const char DIR_USAGE[] =
     "Exit status: 0 listed (and no problem found), 1 failure or problems, 2 bad usage.\n";
 
 CommandOutput run_dir(const std::vector<std::string>& args) {
-    const ParsedArguments parsed = parse_command_arguments(args, {{"json", false}, {"check", false}});
+    const ParsedArguments parsed = parse_command_arguments(args, {JSON_OPTION, {"check", false}});
     if (!parsed.error.empty()) return usage_error("dir", parsed.error);
     if (parsed.positional.empty()) return usage_error("dir", "missing DISK");
     if (parsed.positional.size() > 1) return usage_error("dir", "unexpected argument " + quoted_name(parsed.positional[1]));
@@ -36,7 +37,7 @@ CommandOutput run_dir(const std::vector<std::string>& args) {
     if (!read_directory(disk, directory, error)) return command_error(quoted_name(name) + " has no OS-65D directory: " + error);
     const DirReport report = make_dir_report(disk, directory, parsed.has("check"));
     CommandOutput output;
-    output.out = parsed.has("json") ? dir_json(report) : dir_text(report);
+    output.out = parsed.has(JSON_OPTION.name) ? dir_json(report) : dir_text(report);
     if (!report.problems.empty()) {
         output.err = "spindisk: " + quoted_name(name) + ": " + std::to_string(report.problems.size()) +
                      (report.problems.size() == 1 ? " problem" : " problems") + " (--check)\n";

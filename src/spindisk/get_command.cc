@@ -2,12 +2,13 @@
 // the listing OS-65D's LIST prints for a BASIC file.
 #include "os65d/basic_file.h"
 #include "os65d/file_system.h"
+#include "report/json_writer.h"
 #include "spindisk/arguments.h"
 #include "spindisk/command.h"
 #include "spindisk/output_writing.h"
 
 const char GET_USAGE[] =
-    "Usage: spindisk get DISK NAME [-o OUT | -o -] [--listing] [--force]\n"
+    "Usage: spindisk get DISK NAME [-o OUT | -o -] [--listing] [--force] [-q] [--json]\n"
     "Writes the file NAME of an OS-65D disk to OUT: its tracks' sectors, page\n"
     "after page in track order (a BASIC file with its five-byte header). NAME\n"
     "is matched as OS-65D matches it: up to six characters, in upper case\n"
@@ -16,19 +17,23 @@ const char GET_USAGE[] =
     "or a broken sector is refused.\n"
     "\n"
     "Options:\n"
-    "  -o OUT      the file to write; '-' for standard output (default: NAME\n"
-    "              with characters other than letters, digits, '-' and '_' as\n"
-    "              '_', and .bin, or .bas with --listing)\n"
-    "  --listing   write a BASIC file as OS-65D's LIST prints it; refuses a\n"
-    "              file that is not BASIC (an assembler source, a data file)\n"
-    "  --force     overwrite OUT if it exists\n"
-    "  --help      show this text\n"
+    "  -o OUT        the file to write; '-' for standard output (default:\n"
+    "                NAME with characters other than letters, digits, '-' and\n"
+    "                '_' as '_', and .bin, or .bas with --listing)\n"
+    "  --listing     write a BASIC file as OS-65D's LIST prints it; refuses a\n"
+    "                file that is not BASIC (an assembler source, a data file)\n"
+    "  --force       overwrite OUT if it exists\n"
+    "  -q, --quiet   no summary, notes or warnings (errors still)\n"
+    "  --json        the summary as one JSON object (fields in the README)\n"
+    "  --help        show this text\n"
     "\n"
-    "Exit status: 0 written, 1 failure, 2 bad usage.\n";
+    "With -o - the summary goes to standard error.\n"
+    "Exit status: 0 written, 1 failure (the message says whether anything was\n"
+    "written), 2 bad usage.\n";
 
 namespace {
 
-const char STANDARD_OUTPUT[] = "-";
+const char OUTPUT_NAME[] = "output";
 
 // A file name from an OS-65D name: BEXEC* -> BEXEC_.
 std::string safe_file_name(const std::string& name) {
@@ -44,7 +49,7 @@ std::string safe_file_name(const std::string& name) {
 
 CommandOutput run_get(const std::vector<std::string>& args) {
     const ParsedArguments parsed =
-        parse_command_arguments(args, {{"output", true, 'o'}, {"listing", false}, {"force", false}});
+        parse_command_arguments(args, {{"output", true, 'o'}, {"listing", false}, FORCE_OPTION, QUIET_OPTION, JSON_OPTION});
     if (!parsed.error.empty()) return usage_error("get", parsed.error);
     if (parsed.positional.size() < 2) return usage_error("get", parsed.positional.empty() ? "missing DISK and NAME" : "missing NAME");
     if (parsed.positional.size() > 2) return usage_error("get", "unexpected argument " + quoted_name(parsed.positional[2]));
@@ -61,29 +66,38 @@ CommandOutput run_get(const std::vector<std::string>& args) {
     }
     const Os65dEntry* entry = find_entry(directory, stored);
     const std::string shown = display_name(stored);
-    if (!entry) return command_error("no file '" + shown + "' on " + quoted_name(disk_name) + " (spindisk dir lists them)");
+    if (!entry) return refusal("no file '" + shown + "' on " + quoted_name(disk_name), "'spindisk dir' lists its files");
     std::vector<uint8_t> bytes;
     if (!read_file_bytes(disk, *entry, bytes, error)) {
         return command_error("cannot read '" + shown + "' from " + quoted_name(disk_name) + ": " + error);
     }
-    std::string what = std::to_string(bytes.size()) + " bytes of '" + shown + "'";
+    const size_t file_size = bytes.size();
+    size_t lines = 0;
     if (listing) {
         std::string text;
         if (!basic_listing(bytes, text, error)) return command_error("'" + shown + "' is not a BASIC file: " + error);
         bytes.assign(text.begin(), text.end());
-        size_t lines = 0;
         for (const char c : text) lines += c == '\n' ? 1 : 0;
-        what = "the listing of '" + shown + "' (" + std::to_string(lines) + (lines == 1 ? " line" : " lines") + ")";
     }
-    const std::string out_name = parsed.has("output") ? parsed.values.at("output")
-                                                      : safe_file_name(shown) + (listing ? ".bas" : ".bin");
+    const std::string out_name = parsed.has(OUTPUT_NAME) ? parsed.values.at(OUTPUT_NAME)
+                                                         : safe_file_name(shown) + (listing ? ".bas" : ".bin");
     CommandOutput output;
-    if (out_name == STANDARD_OUTPUT) {
-        output.out.assign(bytes.begin(), bytes.end());
-        return output;
-    }
-    error = write_output_file(out_name, parsed.has("force"), bytes, output.err);
-    if (!error.empty()) return command_error(error);
-    output.out = "wrote " + what + " to " + quoted_name(out_name) + "\n";
+    if (!deliver_output(out_name, parsed.has(FORCE_OPTION.name), bytes, output)) return output;
+    const std::string what = listing ? "the listing of '" + shown + "' (" + std::to_string(lines) +
+                                           (lines == 1 ? " line" : " lines") + ")"
+                                     : std::to_string(file_size) + " bytes of '" + shown + "'";
+    const std::string summary =
+        parsed.has(JSON_OPTION.name)
+            ? json_report({
+                  {"output", names_standard_output(out_name) ? JSON_NULL : json_string(out_name)},
+                  {"input", json_string(disk_name)},
+                  {"name", json_string(shown)},
+                  {"file_size", json_number(file_size)},
+                  {"listing", json_bool(listing)},
+                  {"lines", listing ? json_number(lines) : JSON_NULL},
+                  {"size", json_number(bytes.size())},
+              })
+            : "wrote " + what + " to " + output_name_text(out_name) + "\n";
+    add_report(output, out_name, summary, "", parsed.has(QUIET_OPTION.name));
     return output;
 }

@@ -33,24 +33,38 @@ std::string take_destination(const ParsedArguments& parsed, const std::string& d
     return destination_format(destination.name, disk.geometry->format, destination.format);
 }
 
-std::string write_os65d_disk(DiskFile& disk, const std::vector<int>& changed_tracks,
-                             const DiskDestination& destination, size_t& size, std::string& warning) {
+bool write_os65d_disk(DiskFile& disk, const std::vector<int>& changed_tracks, const DiskDestination& destination,
+                      size_t& size, CommandOutput& output) {
     std::string error;
     if (destination.format.kind != DiskFileKind::image) {
-        if (disk.kind == DiskFileKind::image && !lay_out_disk_signal(disk, destination.name, nullptr, error)) return error;
+        if (disk.kind == DiskFileKind::image && !lay_out_disk_signal(disk, destination.name, nullptr, error)) {
+            output = command_error(error);
+            return false;
+        }
         lay_out_changed_tracks(disk, changed_tracks);
     }
     std::vector<uint8_t> bytes;
     if (!encode_disk_bytes(destination.format.kind, disk.image.data(), disk.image.size(), disk.signal, bytes, error)) {
-        return "cannot write " + quoted_name(destination.name) + " as " + format_title(destination.format.kind) + ": " +
-               error;
+        output = command_error("cannot write " + quoted_name(destination.name) + " as " +
+                               format_title(destination.format.kind) + ": " + error);
+        return false;
     }
     size = bytes.size();
-    return write_output_file(destination.name, destination.replace, bytes, warning);
+    return deliver_output(destination.name, destination.replace, bytes, output);
 }
 
 std::string written_disk_text(const DiskDestination& destination, const DiskFile& disk, size_t size) {
-    return "wrote " + quoted_name(destination.name) + ": " + format_title(destination.format.kind) + ", " +
+    return "wrote " + output_name_text(destination.name) + ": " + format_title(destination.format.kind) + ", " +
            disk.geometry->name + ", " + std::to_string(disk.geometry->track_count) + " tracks, " +
            std::to_string(size) + " bytes\n";
+}
+
+std::vector<JsonField> written_disk_json(const DiskDestination& destination, const DiskFile& disk, size_t size) {
+    return {
+        {"output", json_string(destination.name)},
+        {"output_format", json_string(format_title(destination.format.kind))},
+        {"disk", json_string(disk.geometry->name)},
+        {"track_count", json_number(static_cast<uint64_t>(disk.geometry->track_count))},
+        {"file_size", json_number(size)},
+    };
 }

@@ -10,6 +10,7 @@
 #include "spindisk/arguments.h"
 #include "spindisk/command.h"
 #include "make/output_format.h"
+#include "report/json_writer.h"
 
 struct DiskDestination {
     std::string name;
@@ -31,10 +32,15 @@ std::string take_destination(const ParsedArguments& parsed, const std::string& d
 std::string destination_format(const std::string& name, DiskFormat disk, OutputFormat& format);
 
 // Writes the disk's slots (a .65d) or its signal with the changed tracks laid
-// out as OS-65D writes them (HFE, bit stream). Empty when written, else the
-// message; size is the file's, warning a line for standard error or "".
-std::string write_os65d_disk(DiskFile& disk, const std::vector<int>& changed_tracks,
-                             const DiskDestination& destination, size_t& size, std::string& warning);
+// out as OS-65D writes them (HFE, bit stream), through deliver_output: output
+// then names the file written (and carries the warning of a directory that
+// could not be synced); size is the file's. False with output the failure.
+bool write_os65d_disk(DiskFile& disk, const std::vector<int>& changed_tracks, const DiskDestination& destination,
+                      size_t& size, CommandOutput& output);
 
 // "wrote 'x.os5': osiemu bit stream, 5.25-inch, 40 tracks, 133376 bytes\n"
 std::string written_disk_text(const DiskDestination& destination, const DiskFile& disk, size_t size);
+
+// The fields of the disk written, for the JSON summaries of put, rm and
+// format-data: output, output_format, disk, track_count, file_size.
+std::vector<JsonField> written_disk_json(const DiskDestination& destination, const DiskFile& disk, size_t size);

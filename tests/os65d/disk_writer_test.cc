@@ -177,6 +177,8 @@ TEST(Os65dPut, RefusesAndLeavesTheDiskAsItWas) {
         std::string error;
         EXPECT_FALSE(put_file(disk, r, result, error));
         EXPECT_EQ(error, c.error);
+        // Only the name's refusal is the one --force overrides.
+        EXPECT_EQ(result.name_taken, std::string(c.name) == "name exists");
         EXPECT_EQ(disk.image, before);
     }
 }

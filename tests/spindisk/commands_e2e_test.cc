@@ -1,7 +1,8 @@
 // What every spindisk command shares, end to end: standard output as an
 // output, -q, `help CMD`, several images to list, the JSON version on every
-// JSON object, refusals that lead with the cause and the fix, and extract's
-// SpinLoad command proven to make the very disk again.
+// JSON object, refusals that lead with the cause and the fix, a summary lost
+// after the file was committed, and extract's SpinLoad command proven to make
+// the very disk again.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,6 +36,12 @@ struct Workspace {
         EXPECT_EQ(run({spinload_binary(), "-l0300", "prog.bin", "disk.65d"}).status, 0);
     }
     ProcessResult run(const Args& argv) const { return run_process(argv, options); }
+    // data.65d: a blank OS-65D data disk with prog.bin as PROG on track 1, its
+    // first free track, in directory entry 1.
+    void make_os65d_disk() const {
+        ASSERT_EQ(spindisk({"format-data", "data.65d", "-q"}).status, 0);
+        ASSERT_EQ(spindisk({"put", "data.65d", "prog.bin", "--name", "prog", "--in-place", "-q"}).status, 0);
+    }
     ProcessResult spindisk(const Args& args) const {
         Args argv = {spindisk_binary()};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -72,10 +79,15 @@ TEST(SpindiskCommands, ExtractToStandardOutput) {
 // -q on every command that prints a summary: the file is written, nothing is
 // said, and warnings (here a lead-in shorter than the index pulse) go too.
 TEST(SpindiskCommands, QuietOnEveryWritingCommand) {
+    // get writes PROG's one track: the program, then zeros to the sector's 8 pages.
+    Bytes track = PROGRAM;
+    track.resize(8 * 256, 0);
     const struct {
         const char* name;
         Args args;
         const char* written;
+        bool os65d = false;          // run on data.65d
+        const Bytes* to_stdout = &PROGRAM;  // what standard output gets when written is null
     } cases[] = {
         {"make", {"make", "prog.bin", "--load", "0300", "-o", "made.65d", "-q"}, "made.65d"},
         {"make, --quiet", {"make", "prog.bin", "--load", "0300", "-o", "made.65d", "--quiet"}, "made.65d"},
@@ -83,10 +95,16 @@ TEST(SpindiskCommands, QuietOnEveryWritingCommand) {
         {"extract to standard output", {"extract", "-q", "disk.65d", "-"}, nullptr},
         {"hfe with a warning", {"hfe", "disk.65d", "out.hfe", "--lead-in-us", "3000", "-q"}, "out.hfe"},
         {"convert with a warning", {"convert", "-q", "disk.65d", "out.os5", "--lead-in-us=3000"}, "out.os5"},
+        {"format-data", {"format-data", "blank.os5", "-q"}, "blank.os5"},
+        {"put", {"put", "data.65d", "prog.bin", "--name", "TWO", "-o", "two.65d", "--quiet"}, "two.65d", true},
+        {"rm", {"rm", "-q", "data.65d", "PROG", "-o", "none.hfe"}, "none.hfe", true},
+        {"get", {"get", "data.65d", "PROG", "-o", "prog.out", "-q"}, "prog.out", true},
+        {"get to standard output", {"get", "data.65d", "PROG", "-o", "-", "-q"}, nullptr, true, &track},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Workspace w;
+        if (c.os65d) w.make_os65d_disk();
         const ProcessResult r = w.spindisk(c.args);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
@@ -94,7 +112,7 @@ TEST(SpindiskCommands, QuietOnEveryWritingCommand) {
             EXPECT_EQ(r.out, "");
             EXPECT_TRUE(file_exists(w.dir.file(c.written)));
         } else {
-            EXPECT_EQ(bytes_of(r.out), PROGRAM);
+            EXPECT_EQ(bytes_of(r.out), *c.to_stdout);
         }
         // Without -q the same run speaks; with it, errors still do.
         Args loud;
@@ -114,7 +132,8 @@ TEST(SpindiskCommands, QuietOnEveryWritingCommand) {
 // `spindisk help CMD` is `spindisk CMD --help`, for every command.
 TEST(SpindiskCommands, HelpCommandIsTheCommandsHelp) {
     Workspace w;
-    for (const char* command : {"make", "list", "extract", "boot", "hfe", "convert"}) {
+    for (const char* command :
+         {"make", "list", "extract", "boot", "hfe", "convert", "dir", "get", "put", "rm", "format-data"}) {
         SCOPED_TRACE(command);
         const ProcessResult help = w.spindisk({"help", command});
         const ProcessResult own = w.spindisk({command, "--help"});
@@ -192,16 +211,64 @@ TEST(SpindiskCommands, EveryJsonObjectCarriesItsVersion) {
          R"("disk":"5.25-inch","track_count":40,"track_size":2304,"file_size":133376,"lead_in_us":11700,)"},
         {"hfe", {"hfe", "disk.65d", "out.hfe", "--json"},
          R"("output":"out.hfe","output_format":"HFE file","input":"disk.65d",)"},
+        {"dir", {"dir", "--json", "data.65d"},
+         R"("format":"5.25-inch","directory_track":12,)"
+         R"("files":[{"name":"PROG","first_track":1,"last_track":1,"bytes":2048}],"free_entries":63,)"},
+        {"get", {"get", "data.65d", "prog", "--json"},
+         R"("output":"PROG.bin","input":"data.65d","name":"PROG","file_size":2048,"listing":false,"lines":null,)"
+         R"("size":2048})"},
+        {"put", {"put", "data.65d", "prog.bin", "--name", "two", "-o", "two.os5", "--json"},
+         R"("name":"TWO","replaced":false,"first_track":2,"last_track":2,"size":1000,"directory_entry":2,)"
+         R"("output":"two.os5","output_format":"osiemu bit stream","disk":"5.25-inch","track_count":40,)"
+         R"("file_size":133376})"},
+        {"rm", {"rm", "data.65d", "PROG", "--in-place", "--json"},
+         R"("name":"PROG","first_track":1,"last_track":1,"directory_entry":1,"output":"data.65d",)"
+         R"("output_format":".65d image","disk":"5.25-inch","track_count":40,"file_size":92160})"},
+        {"format-data", {"format-data", "--json", "blank.os8"},
+         R"("output":"blank.os8","output_format":"osiemu bit stream","disk":"8-inch","track_count":77,)"
+         R"("file_size":414208,"directory_track":8})"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Workspace w;
+        w.make_os65d_disk();
         const ProcessResult r = w.spindisk(c.args);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
         EXPECT_TRUE(starts_with(r.out, R"({"json_version":1,)" + c.after_version)) << r.out;
         EXPECT_TRUE(ends_with(r.out, "}\n")) << r.out;
         EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one line";
+    }
+}
+
+// The OS-65D commands commit the disk (or file) before the summary: with no
+// standard output the status is 1 and the message says what was written.
+TEST(SpindiskCommands, LostSummaryStillSaysTheFileWasWritten) {
+    const struct {
+        Args args;
+        const char* written;
+    } cases[] = {
+        {{"format-data", "blank.hfe"}, "blank.hfe"},
+        {{"put", "data.65d", "prog.bin", "--name", "TWO", "--in-place"}, "data.65d"},
+        {{"rm", "data.65d", "PROG", "-o", "none.65d", "--json"}, "none.65d"},
+        {{"get", "data.65d", "PROG"}, "PROG.bin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        Workspace w;
+        w.make_os65d_disk();
+        const Bytes before = read_file(w.dir.file("data.65d"));
+        ProcessOptions closed = w.options;
+        closed.stdout_kind = StdoutKind::closed;
+        Args argv = {spindisk_binary()};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const ProcessResult r = run_process(argv, closed);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "spindisk: wrote '" + std::string(c.written) +
+                             "', but could not write the summary to standard output\n");
+        EXPECT_TRUE(file_exists(w.dir.file(c.written)));
+        // put --in-place changed the disk; the others left it as it was.
+        EXPECT_EQ(read_file(w.dir.file("data.65d")) == before, c.args[0] != "put");
     }
 }
 

@@ -81,7 +81,7 @@ TEST(SpindiskOs65d, FormatPutDirGetRmInEveryFormat) {
         ASSERT_EQ(r.status, 0) << r.err;
         std::string free = c.free_tracks;
         for (int t = eight ? 11 : 14; t <= last; t++) free += "," + std::to_string(t);
-        EXPECT_EQ(r.out, std::string("{\"format\":\"") + c.format + "\",\"directory_track\":" +
+        EXPECT_EQ(r.out, std::string("{\"json_version\":1,\"format\":\"") + c.format + "\",\"directory_track\":" +
                              std::to_string(c.directory_track) +
                              ",\"files\":[{\"name\":\"HELLO\",\"first_track\":1,\"last_track\":1,\"bytes\":" +
                              track_bytes + "}],\"free_entries\":63,\"free_tracks\":[" + free + "],\"problems\":[]}\n");
@@ -111,6 +111,7 @@ TEST(SpindiskOs65d, GetWritesTheFileAsOs65dSavedIt) {
     ASSERT_EQ(run.spindisk({"put", "d.65d", "p.bas", "--from-listing", "--name", "P", "--in-place"}).status, 0);
     const ProcessResult r = run.spindisk({"get", "d.65d", "P", "-o", "-"});
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "wrote 2048 bytes of 'P' to standard output\n");  // after the bytes
     Bytes expected = {
         0x7F, 0x32, 0x92, 0x32, 0x01,                               // start $327F, end $3292, 1 track
         0x00,                                                       // $327E
@@ -131,7 +132,8 @@ TEST(SpindiskOs65d, RefusalsWriteNothing) {
     };
     const Case cases[] = {
         {"name exists", {"put", "d.65d", "p.bas", "--from-listing", "--name", "p", "--in-place"}, 1,
-         "spindisk: cannot put 'P' on 'd.65d': 'P' is on the disk already, tracks 1-1 (use --force to replace it)\n"},
+         "spindisk: 'P' is on 'd.65d' already, tracks 1-1: give the file another --name\n"
+         "spindisk: nothing written; --force replaces it\n"},
         {"too few tracks", {"put", "d.65d", "big.bin", "--name", "BIG", "--in-place"}, 1,
          "spindisk: cannot put 'BIG' on 'd.65d': the file needs 39 tracks in a row; the disk has no such run of free "
          "tracks (36 free in all)\n"},
@@ -144,7 +146,10 @@ TEST(SpindiskOs65d, RefusalsWriteNothing) {
          "--help'.\n"},
         {"stream of the other size", {"rm", "d.65d", "P", "-o", "x.os8"}, 2,
          "spindisk: 'x.os8' names a bit stream of 8-inch disks, but the disk is 5.25-inch\nTry 'spindisk rm --help'.\n"},
-        {"no such file", {"rm", "d.65d", "NONE", "--in-place"}, 1, "spindisk: no file 'NONE' on 'd.65d'\n"},
+        {"no such file", {"rm", "d.65d", "NONE", "--in-place"}, 1,
+         "spindisk: no file 'NONE' on 'd.65d': 'spindisk dir' lists its files\n"},
+        {"no such file to get", {"get", "d.65d", "NONE"}, 1,
+         "spindisk: no file 'NONE' on 'd.65d': 'spindisk dir' lists its files\n"},
         {"long name", {"get", "d.65d", "SEVENCH"}, 2,
          "spindisk: 'SEVENCH' is more than six characters, the most an OS-65D name has\nTry 'spindisk get --help'.\n"},
         {"not BASIC", {"get", "d.65d", "DATA", "--listing"}, 1,
