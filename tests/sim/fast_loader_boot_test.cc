@@ -285,7 +285,7 @@ TEST(FastLoaderBoot, TheReadmeBootTimesHold) {
         {"5.25-inch at 983040 Hz", DiskFormat::mini, SLOW_CLOCK},
     };
     const ProgramBytes program = pattern_bytes(30720, 5);  // 30 KB
-    const Bytes readme = read_file(std::string(SPIN_SOURCE_DIR) + "/README.md");
+    const Bytes readme = read_file(std::string(SPIN_SOURCE_DIR) + "/docs/image-and-loaders.md");
     const std::string text(readme.begin(), readme.end());
     for (const Row& row : rows) {
         std::string line = std::string("| ") + row.disk + " |";
@@ -298,7 +298,7 @@ TEST(FastLoaderBoot, TheReadmeBootTimesHold) {
             const bool intact = boot_succeeded(report) && check_program(report, program).intact;
             line += std::string(" ") + seconds + (intact ? "" : ", bytes lost") + " |";
         }
-        EXPECT_NE(text.find(line + "\n"), std::string::npos) << "README.md has no row\n" << line;
+        EXPECT_NE(text.find(line + "\n"), std::string::npos) << "docs/image-and-loaders.md has no row\n" << line;
     }
 }
 
