@@ -1,5 +1,7 @@
 // How fast the simulated machine runs: a whole 5.25-inch boot of a 36000-byte
-// program, reported as emulated CPU cycles per second of host time.
+// program and of the largest one a disk holds (48568 bytes at $0200),
+// reported as emulated CPU cycles per second of host time and as times real
+// time (emulated seconds per host second).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -14,14 +16,11 @@
 
 namespace {
 
-constexpr size_t PROGRAM_SIZE = 36000;  // 18 data tracks
-constexpr int32_t LOAD_ADDRESS = 0x0300;
-
-DiskSignal benchmark_disk() {
+DiskSignal benchmark_disk(size_t program_size, int32_t load_address) {
     const DiskGeometry& geometry = geometry_for(DiskFormat::mini);
     ImageOptions options;
-    options.load_address = LOAD_ADDRESS;
-    ProgramBytes program(PROGRAM_SIZE);
+    options.load_address = load_address;
+    ProgramBytes program(program_size);
     for (size_t i = 0; i < program.size(); i++) program[i] = static_cast<uint8_t>(i * 7 + i / 251);
     DiskImage image;
     allocate_image(geometry, image);
@@ -31,7 +30,7 @@ DiskSignal benchmark_disk() {
 }
 
 void full_boot(benchmark::State& state) {
-    const DiskSignal disk = benchmark_disk();
+    const DiskSignal disk = benchmark_disk(static_cast<size_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
     const BootSettings settings = default_boot_settings(disk.format);
     uint64_t cycles = 0;
     for (auto _ : state) {
@@ -42,9 +41,12 @@ void full_boot(benchmark::State& state) {
     }
     state.counters["emulated_cycles_per_second"] =
         benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate);
+    state.counters["times_real_time"] = benchmark::Counter(
+        static_cast<double>(cycles) / static_cast<double>(settings.cpu_hz), benchmark::Counter::kIsRate);
 }
 
 }  // namespace
 
-BENCHMARK(full_boot)->Unit(benchmark::kMillisecond);
+// 36000 bytes at $0300: 18 data tracks; 48568 bytes at $0200: every data track full.
+BENCHMARK(full_boot)->Args({36000, 0x0300})->Args({48568, 0x0200})->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

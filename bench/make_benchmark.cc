@@ -17,7 +17,7 @@ void make(benchmark::State& state) {
     options.input_name = "program";
     options.input_format = InputFormat::raw;
     options.has_load = true;
-    options.load_address = 0x0300;
+    options.load_address = static_cast<uint16_t>(state.range(2));
     options.verify = state.range(1) != 0;
     for (auto _ : state) {
         const MakeResult result = make_disk(program.data(), program.size(), options);
@@ -28,6 +28,14 @@ void make(benchmark::State& state) {
 
 }  // namespace
 
-// 705 bytes: cc65's "hello" at $0200; 20450 bytes: ten full data tracks.
-BENCHMARK(make)->Args({705, 1})->Args({705, 0})->Args({20450, 1})->Unit(benchmark::kMillisecond);
+// Arguments: program bytes, verify (boot) or not, load address. 705 bytes:
+// cc65's "hello"; 20450 bytes: ten full data tracks; 48568 bytes at $0200:
+// the largest program a 5.25-inch disk holds.
+BENCHMARK(make)
+    ->Args({705, 1, 0x0300})
+    ->Args({705, 0, 0x0300})
+    ->Args({20450, 1, 0x0300})
+    ->Args({48568, 1, 0x0200})
+    ->Args({48568, 0, 0x0200})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

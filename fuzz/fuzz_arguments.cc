@@ -34,18 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const ParseResult parsed = parse_arguments(args);
     if (parsed.outcome != ParseOutcome::ready) return 0;
-    ImageOptions options = parsed.options;
+    const ImageOptions& options = parsed.options.image;
     require(options.label.size() <= LABEL_MAX_CHARACTERS);
-    require(options.load_address >= 0 && options.load_address <= 0xFFFF);
-    require(options.exec_address >= -1 && options.exec_address <= 0xFFFF);
-    const std::string output_name = derive_output_name(options.input_path);
+    require(parsed.options.has_load);
+    const std::string output_name = derive_output_name(parsed.options.input_path);
     require(output_name.size() >= 4 && output_name.compare(output_name.size() - 4, 4, ".65d") == 0);
 
     // The driver's own limits come first; only what it accepts is built.
     const DiskGeometry& geometry = geometry_for(options.format);
-    if (options.exec_address == -1) options.exec_address = options.load_address;
     if (program.empty() || program.size() > max_input_loader(geometry)) return 0;
-    if (options.raw_boot && program.size() > max_input_raw(geometry)) return 0;
+    if (options.raw_boot_track && program.size() > max_input_raw(geometry)) return 0;
     DiskImage image;
     require(allocate_image(geometry, image));
     build_image(options, geometry, program, image);

@@ -128,14 +128,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t mode = in.byte();
     ImageOptions options;
     options.format = (mode & 1) ? DiskFormat::full : DiskFormat::mini;
-    options.raw_boot = (mode & 2) != 0;
+    options.raw_boot_track = (mode & 2) != 0;
     if (mode & 4) options.label = {'F', 'U', 'Z', 'Z'};
     // Which loader: a decision of its own, read only when there is one.
-    if (!options.raw_boot && (in.byte() & 1)) options.loader = LoaderKind::fast;
+    if (!options.raw_boot_track && (in.byte() & 1)) options.loader = LoaderKind::fast;
     options.load_address = load_address(in);
     options.exec_address = (mode & 8) ? in.word() : options.load_address;
     const DiskGeometry& g = geometry_for(options.format);
-    const size_t limit = options.raw_boot ? max_input_raw(g)
+    const size_t limit = options.raw_boot_track ? max_input_raw(g)
                                           : std::min(MAX_DATA_TRACKS * g.track_payload, max_input_loader(g));
     const ProgramBytes bytes = program(in, limit);
     DiskImage image;

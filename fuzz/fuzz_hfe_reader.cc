@@ -47,6 +47,7 @@ std::vector<uint8_t> make_real_hfe_file(DiskFormat format) {
     ImageOptions options;
     options.format = format;
     options.load_address = 0x0300;
+    options.has_exec = true;
     options.exec_address = options.load_address;
     const DiskGeometry& g = geometry_for(format);
     const ProgramBytes program(g.track_payload * 2, 0x4C);
@@ -74,7 +75,9 @@ void damage(FuzzInput& in, std::vector<uint8_t>& file) {
         const uint8_t kind = in.byte() % 4;
         const uint8_t value = in.byte();
         if (kind == 0) file[in.below(HFE_TRACK_LIST_OFFSET + 2)] = value;
-        if (kind == 1) file[(HFE_TRACK_LIST_BLOCK * HFE_BLOCK_SIZE + in.below(TRACK_TABLE_BYTES)) % file.size()] = value;
+        if (kind == 1) {
+            file[(HFE_TRACK_LIST_BLOCK * HFE_BLOCK_SIZE + in.below(TRACK_TABLE_BYTES)) % file.size()] = value;
+        }
         if (kind == 2) file[(static_cast<size_t>(in.word()) << 8 | value) % file.size()] ^= in.byte();
         if (kind == 3) file.resize((static_cast<size_t>(in.word()) << 8 | value) % file.size());
     }

@@ -26,15 +26,16 @@ inline bool fuzz_image_from_input(const uint8_t* data, size_t size, int max_data
     if (size <= FUZZ_HEADER_SIZE) return false;
     ImageOptions& options = out.options;
     options.format = (data[0] & 1) ? DiskFormat::full : DiskFormat::mini;
-    options.raw_boot = (data[0] & 2) != 0;
+    options.raw_boot_track = (data[0] & 2) != 0;
     options.load_address = data[1] << 8 | data[2];
+    options.has_exec = true;
     options.exec_address = options.load_address;
     if (data[0] & 4) options.label = {'F', 'U', 'Z', 'Z'};
     const DiskGeometry& g = geometry_for(options.format);
     out.geometry = &g;
     const size_t loader_limit =
         max_data_tracks > 0 ? std::min(max_data_tracks * g.track_payload, max_input_loader(g)) : max_input_loader(g);
-    const size_t limit = options.raw_boot ? max_input_raw(g) : loader_limit;
+    const size_t limit = options.raw_boot_track ? max_input_raw(g) : loader_limit;
     const size_t wanted = static_cast<size_t>(data[3] << 8 | data[4]) % limit + 1;
     const size_t length = std::min(wanted, size - FUZZ_HEADER_SIZE);
     const ProgramBytes program(data + FUZZ_HEADER_SIZE, data + FUZZ_HEADER_SIZE + length);

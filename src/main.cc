@@ -1,5 +1,5 @@
 // SpinLoad's entry point: hands the arguments to run() and returns its status.
-#include "cli/platform_args.h"
+#include "platform/platform_args.h"
 #include "cli/run.h"
 
 int main(int argc, char** argv) {

@@ -14,7 +14,10 @@ constexpr bool is_printable_ascii(unsigned char byte) { return byte >= FIRST_PRI
 
 // 0..15 for 0-9, a-f, A-F; -1 for anything else.
 constexpr int hex_digit(unsigned char c) {
-    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                  : -1;
 }
 
 // Bytes for a terminal: printable ASCII as it is, a backslash doubled,
@@ -65,6 +68,9 @@ inline std::string terminal_safe_name(const std::string& name) {
     }
     return text;
 }
+
+// A file name as spindisk's messages show it: 'name', terminal-safe.
+inline std::string quoted_name(const std::string& name) { return "'" + terminal_safe_name(name) + "'"; }
 
 // A count and its noun, singular for one: "1 page", "2 pages", "0 bytes".
 inline std::string count_text(size_t count, const char* noun) {

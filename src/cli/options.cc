@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/text.h"
+#include "base/units.h"
 #include "base/utf8.h"
 
 const char USAGE_TEXT[] =
@@ -23,7 +24,6 @@ const char MISSING_LOAD_ADDRESS_MESSAGE[] = "Error: -lxxxx Load Address Required
 
 namespace {
 
-constexpr uint16_t RAW_BOOT_DEFAULT_LOAD = 0x2200;
 constexpr int HEX_WORD_DIGITS = 4;
 constexpr uint32_t LABEL_QUOTE = '"';
 
@@ -53,25 +53,29 @@ std::vector<uint8_t> parse_label(const std::string& text) {
 }
 
 // Applies one option (the text after its '-'); false when it is unknown.
-bool apply_option(const std::string& text, ImageOptions& options) {
+bool apply_option(const std::string& text, SpinLoadOptions& options) {
     const char* value = text.c_str() + (text.empty() ? 0 : 1);
+    ImageOptions& image = options.image;
     if (text == "5") {
-        options.format = DiskFormat::mini;
+        image.format = DiskFormat::mini;
     } else if (text == "8") {
-        options.format = DiskFormat::full;
+        image.format = DiskFormat::full;
     } else if (equals_ignoring_case(text, 't')) {
-        options.raw_boot = true;
-        if (options.load_address == -1) options.load_address = RAW_BOOT_DEFAULT_LOAD;
+        image.raw_boot_track = true;
+        if (!options.has_load) image.load_address = BOOT_TRACK_ADDRESS;
+        options.has_load = true;
     } else if (equals_ignoring_case(text, 'o')) {
         options.overwrite = true;
     } else if (equals_ignoring_case(text, 'v')) {
         // Accepted for old scripts; it has never changed anything.
     } else if (has_value(text, 'l') || has_value(text, 's')) {
-        options.load_address = parse_hex_word(value);
+        image.load_address = parse_hex_word(value);
+        options.has_load = true;
     } else if (has_value(text, 'e')) {
-        options.exec_address = parse_hex_word(value);
+        image.exec_address = parse_hex_word(value);
+        image.has_exec = true;
     } else if (!text.empty() && lower(text[0]) == 'n') {
-        options.label = parse_label(text.substr(1));
+        image.label = parse_label(text.substr(1));
     } else {
         return false;
     }
@@ -98,7 +102,7 @@ ParseResult parse_arguments(const std::vector<std::string>& args) {
         result.outcome = ParseOutcome::no_arguments;
         return result;
     }
-    ImageOptions& options = result.options;
+    SpinLoadOptions& options = result.options;
     bool have_input = false;
     for (size_t i = 1; i < args.size(); i++) {
         const std::string& arg = args[i];
@@ -118,7 +122,7 @@ ParseResult parse_arguments(const std::vector<std::string>& args) {
             return result;
         }
     }
-    if (options.load_address == -1) {
+    if (!options.has_load) {
         result.outcome = ParseOutcome::missing_load_address;
     } else if (!have_input) {
         result.outcome = ParseOutcome::no_input;

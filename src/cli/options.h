@@ -10,9 +10,20 @@
 
 enum class ParseOutcome { ready, no_arguments, unknown_argument, missing_load_address, no_input };
 
+// One run as SpinLoad's command line asks for it: the image, and the files
+// and the overwrite choice, which only the driver reads.
+struct SpinLoadOptions {
+    ImageOptions image;
+    bool has_load = false;  // -l, -s or -t given
+    std::string input_path;
+    bool has_output_path = false;
+    std::string output_path;
+    bool overwrite = false;  // -o
+};
+
 struct ParseResult {
     ParseOutcome outcome = ParseOutcome::ready;
-    ImageOptions options;
+    SpinLoadOptions options;
     std::string unknown_argument;  // the offending argument, for the message
 };
 

@@ -50,7 +50,7 @@ namespace {
 // Each step of a run returns true to go on, or false with the run's exit
 // status set, its message already printed.
 
-bool parse_command_line(const std::vector<std::string>& args, ImageOptions& options, int& status) {
+bool parse_command_line(const std::vector<std::string>& args, SpinLoadOptions& options, int& status) {
     const ParseResult parsed = parse_arguments(args);
     switch (parsed.outcome) {
         case ParseOutcome::no_arguments:
@@ -81,7 +81,7 @@ bool fail(const std::string& message, int failure, int& status) {
 }
 
 // Opens the input, checks its size against the disk and reads it whole.
-bool read_checked_input(const ImageOptions& options, const DiskGeometry& geometry, InputFile& input, int& status) {
+bool read_checked_input(const SpinLoadOptions& options, const DiskGeometry& geometry, InputFile& input, int& status) {
     // Reading one byte past the loader limit is enough to know "too big".
     const uint64_t loader_limit = max_input_loader(geometry);
     const InputStatus opened = open_and_measure_input(options.input_path, loader_limit + 1, input);
@@ -92,7 +92,7 @@ bool read_checked_input(const ImageOptions& options, const DiskGeometry& geometr
     if (opened == InputStatus::read_failed) {
         return fail("Can't read '" + shown(options.input_path) + "'.", STATUS_FAILED, status);
     }
-    if (input.size > loader_limit || (options.raw_boot && input.size > max_input_raw(geometry))) {
+    if (input.size > loader_limit || (options.image.raw_boot_track && input.size > max_input_raw(geometry))) {
         return fail("input file is too big for floppy image!", STATUS_FAILED, status);
     }
     if (input.size == 0) return fail("input file is empty!", STATUS_FAILED, status);
@@ -142,9 +142,9 @@ namespace {
 
 int run_steps(const std::vector<std::string>& args) {
     int status = STATUS_OK;
-    ImageOptions options;
+    SpinLoadOptions options;
     if (!parse_command_line(args, options, status)) return status;
-    const DiskGeometry& geometry = geometry_for(options.format);
+    const DiskGeometry& geometry = geometry_for(options.image.format);
     InputFile input;
     if (!read_checked_input(options, geometry, input, status)) return status;
     const std::string output_name =
@@ -152,7 +152,7 @@ int run_steps(const std::vector<std::string>& args) {
     OutputFile output;
     if (!open_image_output(output_name, options.overwrite, output, status)) return status;
     DiskImage image;
-    if (!build_disk_image(options, geometry, input.bytes, image, status)) return status;
+    if (!build_disk_image(options.image, geometry, input.bytes, image, status)) return status;
     return write_image(output, output_name, image);
 }
 

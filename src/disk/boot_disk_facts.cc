@@ -1,11 +1,12 @@
 // Reading the boot track and the first data track's load header.
 #include "disk/boot_disk_facts.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "base/units.h"
 #include "image/boot_track.h"
 #include "image/data_tracks.h"
-#include "loader/boot_loader.h"
 #include "loader/loader_kind.h"
 #include "format/signal_decoder.h"
 
@@ -17,14 +18,16 @@ uint16_t word(uint8_t high, uint8_t low) { return static_cast<uint16_t>(high << 
 
 BootDiskFacts examine_boot_disk(const DiskSignal& disk) {
     BootDiskFacts facts;
-    facts.start_address = BOOT_LOAD_ADDRESS;  // our ROM always jumps there
+    facts.start_address = BOOT_TRACK_ADDRESS;  // our ROM always jumps there
     if (disk.tracks.empty()) return facts;
     const std::vector<uint8_t> track0 = decode_track_bytes(disk.tracks[0]);
-    if (track0.size() > BOOT_HEADER_PAGE_COUNT) {
-        facts.boot_address = word(track0[BOOT_HEADER_ADDRESS_HIGH], track0[BOOT_HEADER_ADDRESS_LOW]);
-        facts.boot_pages = track0[BOOT_HEADER_PAGE_COUNT];
+    BootHeader header;
+    if (read_boot_header(track0.data(), track0.size(), header)) {
+        facts.boot_address = header.load_address;
+        facts.boot_pages = header.page_count;
         facts.has_load_address = true;
         facts.load_address = facts.boot_address;
+        facts.boot_track_blank = std::all_of(track0.begin(), track0.end(), [](uint8_t byte) { return byte == 0; });
     }
     LoaderKind kind = LoaderKind::standard;
     facts.loader = find_loader(track0.data(), track0.size(), kind);
@@ -45,6 +48,21 @@ BootDiskFacts examine_boot_disk(const DiskSignal& disk) {
     return facts;
 }
 
+bool boot_track_has_no_code(const BootDiskFacts& facts) {
+    return !facts.loader && facts.has_load_address && facts.boot_pages == 0;
+}
+
 BootReport simulate_boot(const DiskSignal& disk, const BootSettings& settings) {
-    return run_boot(disk, examine_boot_disk(disk), settings);
+    const BootDiskFacts facts = examine_boot_disk(disk);
+    if (!boot_track_has_no_code(facts)) return run_boot(disk, facts, settings);
+    // The ROM loads nothing and jumps to $2200 all the same: no program ran,
+    // so nothing runs on and the boot fails where the jump was.
+    BootSettings boot_only = settings;
+    boot_only.run_ms = 0;
+    boot_only.bench.script.clear();
+    BootReport report = run_boot(disk, facts, boot_only);
+    if (report.outcome == BootOutcome::started) report.outcome = BootOutcome::no_program;
+    report.settings = settings;
+    report.script.assign(settings.bench.script.size(), StepResult{});
+    return report;
 }

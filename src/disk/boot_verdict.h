@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "disk/image_reader.h"
@@ -23,6 +24,9 @@ struct ProgramCheck {
 };
 
 ProgramCheck check_program(const BootReport& report, const std::vector<uint8_t>& program);
+// The same for a program file that names its own load address (HEX,
+// S-records, 65V text, cc65's hybrid output).
+ProgramCheck check_program_at(const BootReport& report, uint16_t load_address, const std::vector<uint8_t>& program);
 
 // The program's own bytes on the disk, as the image reader finds them: the
 // chunks of the data tracks, or raw boot code's pages. The loader stores
@@ -54,3 +58,21 @@ bool boot_succeeded(const BootReport& report, const ProgramRange& program = Prog
 // above the RAM is narrowed to the program's bytes. Stores past the
 // program's end (its last whole page) leave it as it is.
 void judge_program_above_ram(BootReport& report, const ProgramRange& program);
+
+// The program crashed while it ran on (see RunOnOutcome).
+bool program_crashed(const BootReport& report);
+
+// Where the crashed program's CPU stopped: the undocumented opcode's
+// address, or the address outside memory it fetched from.
+uint16_t crash_address(const BootReport& report);
+
+// The crash in one sentence that says why it is one: "the program met
+// undocumented opcode $80 at $0602 after 0.0 ms; the simulator does not
+// execute undocumented opcodes (...)".
+std::string program_crash_text(const BootReport& report);
+
+// What the tools can tell about why it crashed, a sentence each: a jump to
+// a documented entry of the real machine's monitor, which our boot ROM does
+// not have ("$FD00 is the C1P monitor's keyboard routine, which our boot
+// ROM does not have: boot with the machine's own ROM (--rom)").
+std::vector<std::string> crash_causes(const BootReport& report);

@@ -1,5 +1,5 @@
 // Reading disk files for the commands, and the messages for files that
-// cannot be read or are no disk.
+// are no disk.
 #include "disk/disk_file.h"
 
 #include <algorithm>
@@ -16,10 +16,6 @@
 #include "format/osi_stream_format.h"
 #include "format/osi_stream_reader.h"
 #include "image/geometry.h"
-
-// A file name is shown as it is (UTF-8 included), but a control character
-// in it would act on the terminal, so those are written as \xNN.
-std::string quoted_name(const std::string& name) { return "'" + terminal_safe_name(name) + "'"; }
 
 namespace {
 
@@ -84,27 +80,6 @@ const char* format_title(DiskFileKind kind) {
         case DiskFileKind::osi_stream: return "osiemu bit stream";
     }
     return "";
-}
-
-std::string file_read_error(WholeFileStatus status, const std::string& name, uint64_t limit) {
-    switch (status) {
-        case WholeFileStatus::cannot_open: {
-            std::error_code error;
-            const std::filesystem::path path = path_from_argument(name);
-            if (std::filesystem::is_directory(path, error)) return quoted_name(name) + " is a directory, not a file";
-            if (!std::filesystem::exists(path, error) && !error) return "cannot open " + quoted_name(name) + ": no such file";
-            return "cannot open " + quoted_name(name);
-        }
-        case WholeFileStatus::no_writer:
-            return "cannot read " + quoted_name(name) +
-                   ": it is a FIFO that nothing writes to; start its writer first, or give a file";
-        case WholeFileStatus::too_big:
-            return quoted_name(name) + " is more than " + std::to_string(limit) + " bytes";
-        case WholeFileStatus::read_failed:
-        case WholeFileStatus::ok:
-            break;
-    }
-    return "cannot read " + quoted_name(name);
 }
 
 std::string image_size_error(const std::string& name, uint64_t size) {

@@ -1,7 +1,7 @@
 // Reading disk files for the commands: the one step that turns any disk
 // file (.65d image, HFE file, osiemu bit stream) into what a command needs:
 // the track slots and their facts, the signal a drive plays, and where it
-// came from; and the messages every command gives for a file it could not read.
+// came from; and the message for a file that is no disk.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +13,8 @@
 #include "format/signal_encoder.h"
 #include "signal/disk_signal.h"
 
-// A file name as messages show it: 'name', its control characters as \xNN.
-std::string quoted_name(const std::string& name);
-
-// The messages every command gives for a file it could not read, and for a
-// file whose size is no image's ("... is 1000 bytes; an image is ...").
-std::string file_read_error(WholeFileStatus status, const std::string& name, uint64_t limit);
+// The message for a file whose size is no image's ("... is 1000 bytes; an
+// image is ..."). (A file that cannot be read: fileio's file_read_error.)
 std::string image_size_error(const std::string& name, uint64_t size);
 
 enum class DiskFileKind { image, hfe, osi_stream };

@@ -46,6 +46,7 @@ constexpr WarningInfo WARNING_TABLE[] = {
     {WarningCode::high_page_count, "high_page_count", WarningLevel::warning},
     {WarningCode::off_disk, "off_disk", WarningLevel::error},
     {WarningCode::no_program, "no_program", WarningLevel::warning},
+    {WarningCode::no_boot_code, "no_boot_code", WarningLevel::error},
 };
 
 const WarningInfo& warning_info(WarningCode code) {
@@ -121,20 +122,30 @@ bool has_track_header(const uint8_t* slot, int track) {
 
 void read_boot_track(const uint8_t* slot, const DiskGeometry& g, ImageFacts& facts) {
     BootFacts& boot = facts.boot;
-    boot.load_address = static_cast<uint16_t>(slot[BOOT_HEADER_ADDRESS_HIGH] << 8 | slot[BOOT_HEADER_ADDRESS_LOW]);
-    boot.page_count = slot[BOOT_HEADER_PAGE_COUNT];
+    BootHeader header;
+    read_boot_header(slot, g.track_slot_size, header);
+    boot.load_address = header.load_address;
+    boot.page_count = header.page_count;
     boot.blank = std::all_of(slot, slot + g.track_slot_size, [](uint8_t byte) { return byte == 0; });
     if (find_loader(slot, g.track_slot_size, boot.loader)) {
         boot.mode = BootMode::loader;
         boot.exec_address = loader_exec_address(slot, boot.loader);
         return;
     }
+    // No pages: the ROM loads nothing and jumps into whatever $2200 holds.
+    if (boot.page_count == 0) {
+        const bool blank = std::all_of(slot, slot + g.track_slot_size, [](uint8_t byte) { return byte == 0; });
+        warn(facts, WarningCode::no_boot_code, 0,
+             blank ? "track 0 is blank (all zeros): there is no boot code and no program"
+                   : "the boot header asks for 0 pages: the boot ROM loads no code, so there is no program to start");
+        return;
+    }
     // Code for $2200 with at least one page is what SpinLoad -t writes;
     // anything else was not made by it.
-    if (boot.load_address != BOOT_LOAD_ADDRESS || boot.page_count == 0) return;
-    boot.mode = BootMode::raw;
-    boot.exec_address = BOOT_LOAD_ADDRESS;
-    const size_t wanted = boot.page_count * PAGE_SIZE;
+    if (boot.load_address != BOOT_TRACK_ADDRESS) return;
+    boot.mode = BootMode::raw_boot_track;
+    boot.exec_address = BOOT_TRACK_ADDRESS;
+    const size_t wanted = boot.page_count * BYTES_PER_PAGE;
     const size_t room = g.track_slot_size - BOOT_CODE_OFFSET;
     boot.code_size = std::min(wanted, room);
     if (wanted > room) {
@@ -144,7 +155,7 @@ void read_boot_track(const uint8_t* slot, const DiskGeometry& g, ImageFacts& fac
                  " after it; the boot ROM would read on past the end of the track");
     }
     // SpinLoad -t writes size / 256 + 1 pages: 1-255 bytes -> 1, 1792-2045 -> 8.
-    const size_t low = std::max<size_t>(1, (boot.page_count - 1) * PAGE_SIZE);
+    const size_t low = std::max<size_t>(1, (boot.page_count - 1) * BYTES_PER_PAGE);
     const size_t high = std::min(wanted - 1, max_input_raw(g));
     if (low <= high) {
         boot.min_input_size = low;
@@ -200,7 +211,7 @@ DataTrackFacts data_track(int track, size_t mark, uint8_t page_count, uint16_t a
     data.page_count = page_count;
     data.load_address = address;
     // The loader stores 253 bytes in the first page, 256 in each further one.
-    data.stored_size = page_count * PAGE_SIZE - LOAD_HEADER_SIZE;
+    data.stored_size = page_count * BYTES_PER_PAGE - LOAD_HEADER_SIZE;
     data.data_offset = mark + MARK_TO_DATA;
     const size_t room = slot_size - data.data_offset;
     data.bytes_in_slot = std::min(data.stored_size, room);
@@ -251,7 +262,7 @@ void derive_chunks(ImageFacts& facts) {
         const size_t distance = static_cast<uint16_t>(next - data.load_address);
         // One byte more than the pages before the last can hold: 766 for 4
         // pages (3 * 256 - 3 + 1), 254 for 2, and at least 1 for 1.
-        const size_t earlier_pages = (data.page_count - 1) * PAGE_SIZE;
+        const size_t earlier_pages = (data.page_count - 1) * BYTES_PER_PAGE;
         const size_t least = earlier_pages > LOAD_HEADER_SIZE ? earlier_pages - LOAD_HEADER_SIZE + 1 : 1;
         if (distance >= least && distance <= data.stored_size) {
             data.chunk_size = distance;
@@ -432,6 +443,13 @@ ImageFacts read_image(const uint8_t* bytes, size_t size) {
         check_memory(facts);
     }
     read_label(bytes, g, facts);
+    // An OS-65D data disk is meant to boot nothing: its blank track 0 is no fault.
+    if (facts.label.os65d) {
+        auto& found = facts.warnings;
+        found.erase(std::remove_if(found.begin(), found.end(),
+                                   [](const ImageWarning& w) { return w.code == WarningCode::no_boot_code; }),
+                    found.end());
+    }
     return facts;
 }
 
@@ -439,7 +457,7 @@ std::vector<uint8_t> program_bytes(const ImageFacts& facts, const uint8_t* bytes
     std::vector<uint8_t> program;
     if (!facts.geometry || !bytes || size != facts.geometry->image_size) return program;
     const DiskGeometry& g = *facts.geometry;
-    if (facts.boot.mode == BootMode::raw) {
+    if (facts.boot.mode == BootMode::raw_boot_track) {
         const size_t length = std::min(facts.boot.code_size, g.track_slot_size - BOOT_CODE_OFFSET);
         program.assign(bytes + BOOT_CODE_OFFSET, bytes + BOOT_CODE_OFFSET + length);
         return program;

@@ -11,7 +11,7 @@
 #include "image/geometry.h"
 #include "loader/loader_kind.h"
 
-enum class BootMode { loader, raw, unknown };
+enum class BootMode { loader, raw_boot_track, unknown };
 
 // Every warning has a stable code (for scripts) and a level: an error means
 // the disk would not boot or would not load the program intact.
@@ -30,6 +30,7 @@ enum class WarningCode {
     high_page_count,    // a page count of 14 or more ends loading like 0
     off_disk,           // no terminator before the last track
     no_program,         // track 1 is the terminator
+    no_boot_code,       // the boot header asks for 0 pages, or track 0 is blank: nothing to run
 };
 enum class WarningLevel { warning, error };
 

@@ -1,23 +1,15 @@
-// How fast each boot loader takes the disk's bytes, and from that the
-// slowest CPU clock at which it keeps up with a disk: a table keyed by the
-// kind of loader, so that each loader brings its own figures.
+// The slowest CPU clock at which a disk's boot loader keeps up with the
+// disk, from the loader's speed in the table of loaders (loader/loader_kind.h).
 #pragma once
 
 #include <cstdint>
 
 #include "disk/image_reader.h"
+#include "loader/loader_kind.h"
 
-struct LoaderSpeed {
-    LoaderKind loader;
-    // The most cycles the loader spends on one byte, from one read of the
-    // ACIA's data register to the next when the next byte is already there,
-    // and the extra cycles at the end of each page of 256 bytes.
-    uint32_t cycles_per_byte;
-    uint32_t cycles_per_page;
-};
-
-// The loader on this boot track, or nullptr when it carries none we know.
-const LoaderSpeed* loader_speed(const BootFacts& boot);
+// The loader on this boot track (its row of the table of loaders, speeds
+// included), or nullptr when it carries none we know.
+const LoaderInfo* boot_track_loader(const BootFacts& boot);
 
 // The slowest clock, in whole Hz rounded up, at which the loader's worst
 // case per byte (the page's extra spread over its 256 bytes) fits in a byte

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/text.h"
 #include "fileio/paths.h"
 
 #ifndef _WIN32
@@ -145,4 +146,27 @@ WholeFileStatus read_standard_input(uint64_t max_size, std::vector<uint8_t>& byt
     bytes.clear();
     if (!read_up_to(stdin, max_size + 1, bytes)) return WholeFileStatus::read_failed;
     return bytes.size() > max_size ? WholeFileStatus::too_big : WholeFileStatus::ok;
+}
+
+std::string file_read_error(WholeFileStatus status, const std::string& name, uint64_t limit) {
+    switch (status) {
+        case WholeFileStatus::cannot_open: {
+            std::error_code error;
+            const std::filesystem::path path = path_from_argument(name);
+            if (std::filesystem::is_directory(path, error)) return quoted_name(name) + " is a directory, not a file";
+            if (!std::filesystem::exists(path, error) && !error) {
+                return "cannot open " + quoted_name(name) + ": no such file";
+            }
+            return "cannot open " + quoted_name(name);
+        }
+        case WholeFileStatus::no_writer:
+            return "cannot read " + quoted_name(name) +
+                   ": it is a FIFO that nothing writes to; start its writer first, or give a file";
+        case WholeFileStatus::too_big:
+            return quoted_name(name) + " is more than " + std::to_string(limit) + " bytes";
+        case WholeFileStatus::read_failed:
+        case WholeFileStatus::ok:
+            break;
+    }
+    return "cannot read " + quoted_name(name);
 }

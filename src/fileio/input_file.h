@@ -34,5 +34,11 @@ enum class WholeFileStatus { ok, cannot_open, too_big, read_failed, no_writer };
 // Reads a whole file of at most max_size bytes (pipes and devices too).
 WholeFileStatus read_whole_file(const std::string& name, uint64_t max_size, std::vector<uint8_t>& bytes);
 
+// What every command says about a file it could not read: "cannot open
+// 'x': no such file", "'x' is a directory, not a file", "'x' is more than
+// N bytes" (limit), "cannot read 'x': it is a FIFO that nothing writes
+// to; ...", "cannot read 'x'".
+std::string file_read_error(WholeFileStatus status, const std::string& name, uint64_t limit);
+
 // Reads standard input whole, up to max_size bytes.
 WholeFileStatus read_standard_input(uint64_t max_size, std::vector<uint8_t>& bytes);

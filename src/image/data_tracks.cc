@@ -9,7 +9,7 @@ void write_data_tracks(const ImageOptions& options, const DiskGeometry& geometry
     const int data_tracks = data_track_count(geometry, program.size());
     size_t done = 0;
     // Addresses are 16 bits on the target; a program past $FFFF wraps to $0000.
-    uint16_t address = static_cast<uint16_t>(options.load_address);
+    uint16_t address = options.load_address;
     for (int track = 1; track <= data_tracks + 1; track++) {
         const size_t chunk = std::min(program.size() - done, geometry.track_payload);
         uint8_t* slot = image.slot(geometry, track);

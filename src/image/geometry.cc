@@ -6,11 +6,11 @@
 namespace {
 
 constexpr DiskGeometry MINI_GEOMETRY = {
-    DiskFormat::mini, 40, 39, 0x900, 40 * 0x900, 8, 8 * PAGE_SIZE - 3, 12, 40, "5.25-inch",
+    DiskFormat::mini, 40, 39, 0x900, 40 * 0x900, 8, 8 * BYTES_PER_PAGE - 3, 12, 40, "5.25-inch",
 };
 
 constexpr DiskGeometry FULL_GEOMETRY = {
-    DiskFormat::full, 77, 76, 0xF00, 77 * 0xF00, 12, 12 * PAGE_SIZE - 3, 8, 77, "8-inch",
+    DiskFormat::full, 77, 76, 0xF00, 77 * 0xF00, 12, 12 * BYTES_PER_PAGE - 3, 8, 77, "8-inch",
 };
 
 static_assert(MINI_GEOMETRY.image_size == 92160, "5.25-inch image size");

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/units.h"
+
 enum class DiskFormat { mini, full };  // 5.25-inch (40 tracks), 8-inch (77 tracks)
 
 struct DiskGeometry {
@@ -19,8 +21,6 @@ struct DiskGeometry {
     int label_track_modulus;
     const char* name;           // "5.25-inch" or "8-inch", for people
 };
-
-constexpr size_t PAGE_SIZE = 256;
 
 // Every track but 0 opens with "CW", the BCD track number and "X".
 constexpr uint8_t TRACK_HEADER_START_0 = 0x43;  // 'C'

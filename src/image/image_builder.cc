@@ -28,5 +28,5 @@ void build_image(const ImageOptions& options, const DiskGeometry& geometry,
     // The directory goes first so that data tracks reaching its track win.
     write_directory_track(options, geometry, data_tracks, image);
     write_boot_track(options, geometry, program, image);
-    if (!options.raw_boot) write_data_tracks(options, geometry, program, image);
+    if (!options.raw_boot_track) write_data_tracks(options, geometry, program, image);
 }

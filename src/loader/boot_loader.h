@@ -21,9 +21,6 @@
 constexpr size_t BOOT_LOADER_SIZE = 263;
 extern const std::array<uint8_t, BOOT_LOADER_SIZE> BOOT_LOADER_IMAGE;
 
-// Where the ROM loads track 0 and starts it; the relocation stub only works here.
-constexpr uint16_t BOOT_LOAD_ADDRESS = 0x2200;
-
 // The loader's final jump: JMP, then the execution address low and high.
 constexpr size_t LOADER_FINAL_JUMP_OFFSET = 257;
 constexpr size_t LOADER_EXEC_LOW_OFFSET = 258;

@@ -1,7 +1,10 @@
 // The steps of spindisk make, each returning what the next one needs.
 #include "make/make_disk.h"
 
+#include <cstdio>
+
 #include "base/text.h"
+#include "base/units.h"
 #include "base/utf8.h"
 #include "disk/boot_disk_facts.h"
 #include "disk/disk_file.h"
@@ -13,7 +16,12 @@
 
 namespace {
 
-constexpr uint16_t BOOT_TRACK_ADDRESS = 0x2200;  // where the ROM loads and starts track 0
+// "1.41 s": when the boot started the program.
+std::string fixed_seconds(const BootReport& boot) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", report_seconds(boot, boot.end_cycle));
+    return text;
+}
 
 // Records why nothing is written; false, for the step that failed to return.
 bool refuse(MakeResult& result, MakeStatus status, const std::string& error) {
@@ -24,7 +32,7 @@ bool refuse(MakeResult& result, MakeStatus status, const std::string& error) {
 
 // Options that cannot go together, whatever the file holds.
 std::string choice_conflict(const MakeOptions& options) {
-    if (options.boot_track) {
+    if (options.raw_boot_track) {
         if (options.input_format != InputFormat::automatic && options.input_format != InputFormat::raw) {
             return "--boot-track takes the boot track's raw code, not --input-format " +
                    std::string(input_format_name(options.input_format));
@@ -46,7 +54,7 @@ std::string choice_conflict(const MakeOptions& options) {
 // refused rather than written as text.
 InputFormat input_format_for(const uint8_t* bytes, size_t size, const MakeOptions& options) {
     if (options.input_format != InputFormat::automatic) return options.input_format;
-    if (options.boot_track) return InputFormat::raw;
+    if (options.raw_boot_track) return InputFormat::raw;
     return detect_input_format(bytes, size);
 }
 
@@ -73,7 +81,7 @@ bool read_input_program(const uint8_t* bytes, size_t size, const MakeOptions& op
         return refuse(result, MakeStatus::failed, name + " is empty");
     }
     const bool raw = result.input_format == InputFormat::raw;
-    if (raw && !options.has_load && !options.boot_track) {
+    if (raw && !options.has_load && !options.raw_boot_track) {
         return refuse(result, MakeStatus::bad_usage, name + " is a raw program: give its load address with --load");
     }
     if (!raw && options.has_load) {
@@ -82,7 +90,7 @@ bool read_input_program(const uint8_t* bytes, size_t size, const MakeOptions& op
                                                           input_format_description(result.input_format) +
                                                           ", which names its own addresses" + hint);
     }
-    const uint16_t load = options.boot_track ? BOOT_TRACK_ADDRESS : options.load_address;
+    const uint16_t load = options.raw_boot_track ? BOOT_TRACK_ADDRESS : options.load_address;
     const ProgramRead read = read_program(bytes, size, result.input_format, load);
     if (!read.ok) {
         const std::string where = read.error.line > 0 ? " line " + std::to_string(read.error.line) : "";
@@ -99,21 +107,21 @@ bool read_input_program(const uint8_t* bytes, size_t size, const MakeOptions& op
 ImageOptions image_options_for(const MakeOptions& options, const MakeResult& result) {
     ImageOptions image;
     image.format = options.disk;
-    image.raw_boot = options.boot_track;
+    image.raw_boot_track = options.raw_boot_track;
     image.loader = options.loader;
     image.load_address = result.program.load_address;
-    image.exec_address = options.boot_track ? -1 : result.start_address;
+    image.has_exec = !options.raw_boot_track;
+    image.exec_address = result.start_address;
     if (options.has_label) image.label = options.label;
-    image.input_path = options.input_name;
     return image;
 }
 
 bool check_size(const MakeOptions& options, const DiskGeometry& geometry, MakeResult& result) {
     const size_t size = result.program.bytes.size();
-    const size_t limit = options.boot_track ? max_input_raw(geometry) : max_input_loader(geometry);
+    const size_t limit = options.raw_boot_track ? max_input_raw(geometry) : max_input_loader(geometry);
     if (size <= limit) return true;
     return refuse(result, MakeStatus::failed,
-                  std::string(options.boot_track ? "boot track code" : "the program") + " is " + std::to_string(size) +
+                  std::string(options.raw_boot_track ? "boot track code" : "the program") + " is " + std::to_string(size) +
                       " bytes; a " + geometry.name + " disk holds at most " + std::to_string(limit));
 }
 
@@ -126,7 +134,7 @@ void add_reader_findings(const MakeOptions& options, MakeResult& result) {
 }
 
 void add_label_finding(const MakeOptions& options, const DiskGeometry& geometry, MakeResult& result) {
-    if (!options.has_label || options.boot_track) return;
+    if (!options.has_label || options.raw_boot_track) return;
     const std::string track = "track " + std::to_string(geometry.directory_track);
     const std::string keep = "a program of at most " + std::to_string(largest_program_keeping_label(geometry)) +
                              " bytes keeps it whole";
@@ -141,7 +149,7 @@ void add_label_finding(const MakeOptions& options, const DiskGeometry& geometry,
 }
 
 void add_start_finding(const MakeOptions& options, MakeResult& result) {
-    if (options.boot_track) return;
+    if (options.raw_boot_track) return;
     const uint32_t offset = static_cast<uint16_t>(result.start_address - result.program.load_address);
     if (offset < result.program.bytes.size()) return;
     result.findings.push_back({FindingLevel::warning, "start",
@@ -171,19 +179,65 @@ bool disk_signal(const DiskGeometry& geometry, const DiskImage& image, DiskSigna
     return true;
 }
 
-// The disk's machine; a fast loader disk is meant for a 1 MHz one, on
-// 8-inch too, so it boots at that clock.
-BootSettings verify_settings(const DiskSignal& signal, const ImageOptions& image) {
+// The machine the user named, else the disk's own; a fast loader disk is
+// meant for a 1 MHz machine, on 8-inch too, so unless a machine is named it
+// boots at that clock. The program runs on after its start.
+BootSettings verify_settings(const DiskSignal& signal, const ImageOptions& image, const MakeOptions& options) {
     BootSettings settings = default_boot_settings(signal.format);
-    if (!image.raw_boot && image.loader == LoaderKind::fast) settings.cpu_hz = ONE_MHZ_MACHINE_HZ;
+    if (options.machine) {
+        settings.bench.machine = *options.machine;
+        settings.cpu_hz = options.machine->cpu_hz;
+    } else if (!image.raw_boot_track && image.loader == LoaderKind::fast) {
+        settings.cpu_hz = ONE_MHZ_MACHINE_HZ;
+    }
+    settings.bench.ram_kb = options.ram_kb;
+    settings.run_ms = MAKE_RUN_ON_MS;
     return settings;
 }
 
-bool verify_boot(const DiskSignal& signal, MakeResult& result) {
-    result.boot = simulate_boot(signal, verify_settings(signal, result.image_options));
+// --load written as bare decimal digits ("512") is read as hex ($0512);
+// when the program then crashes, that is the likely cause. A leading zero
+// ("0300") is how hex addresses are padded, not how decimal is written.
+void add_decimal_load_note(const MakeOptions& options, MakeResult& result) {
+    const std::string& text = options.load_text;
+    if (!options.has_load || text.empty() || text.size() > 5 || text[0] == '0') return;
+    unsigned long decimal = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return;
+        decimal = decimal * 10 + static_cast<unsigned long>(c - '0');
+    }
+    if (decimal > ADDRESS_SPACE - 1 || decimal == options.load_address) return;
+    result.findings.push_back({FindingLevel::note, "cause",
+                               "--load " + text + " was read as hex " + format_address(options.load_address) +
+                                   "; decimal " + text + " is " + format_address(static_cast<unsigned>(decimal))});
+}
+
+// A program that crashes as it runs on is not written (--allow-errors
+// writes it, with the crash as a warning); the causes the tools can tell
+// come with it.
+bool judge_run_on(const MakeOptions& options, MakeResult& result) {
+    if (!program_crashed(result.boot)) return true;
+    const FindingLevel level = options.allow_errors ? FindingLevel::warning : FindingLevel::error;
+    result.findings.push_back({level, "crash",
+                               "the program starts after " + fixed_seconds(result.boot) + ", then " +
+                                   program_crash_text(result.boot).substr(std::string("the program ").size())});
+    for (const std::string& cause : crash_causes(result.boot)) {
+        result.findings.push_back({FindingLevel::note, "cause", cause});
+    }
+    add_decimal_load_note(options, result);
+    if (options.allow_errors) {
+        result.crashed = true;
+        return true;
+    }
+    result.refused_crash = true;
+    return refuse(result, MakeStatus::failed, "the program crashed on the simulated machine");
+}
+
+bool verify_boot(const DiskSignal& signal, const MakeOptions& options, MakeResult& result) {
+    result.boot = simulate_boot(signal, verify_settings(signal, result.image_options, options));
     result.check = check_program(result.boot, result.program.bytes);
     result.verified = boot_succeeded(result.boot, program_range(result.facts)) && result.check.intact;
-    if (result.verified) return true;
+    if (result.verified) return judge_run_on(options, result);
     result.refused_boot = true;
     return refuse(result, MakeStatus::failed, "");
 }
@@ -221,7 +275,7 @@ bool make_steps(const uint8_t* bytes, size_t size, const MakeOptions& options, M
     std::string error;
     const bool needs_signal = options.verify || options.output_kind != DiskFileKind::image;
     if (needs_signal && !disk_signal(geometry, image, signal, error)) return refuse(result, MakeStatus::failed, error);
-    if (options.verify && !verify_boot(signal, result)) return false;
+    if (options.verify && !verify_boot(signal, options, result)) return false;
     return encode_output(options.output_kind, image, signal, result);
 }
 

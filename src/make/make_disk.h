@@ -18,23 +18,31 @@
 #include "image/image_options.h"
 #include "program/program_input.h"
 #include "sim/boot_run.h"
+#include "sim/machine_profile.h"
 
 struct MakeOptions {
     std::string input_name;  // for messages only
     InputFormat input_format = InputFormat::automatic;
     bool has_load = false;
     uint16_t load_address = 0;
+    std::string load_text;   // --load as the user wrote it, for a note when it looks decimal
     bool has_start = false;
     uint16_t start_address = 0;
     DiskFormat disk = DiskFormat::mini;
     bool has_label = false;
     std::vector<uint8_t> label;  // one byte per character, as SpinLoad's -n
-    bool boot_track = false;     // the input is the boot track's own code, run at $2200
-    LoaderKind loader = LoaderKind::standard;  // the loader track 0 carries (not with boot_track)
+    bool raw_boot_track = false;  // the input is the boot track's own code, run at $2200
+    LoaderKind loader = LoaderKind::standard;  // the loader track 0 carries (not with raw_boot_track)
     DiskFileKind output_kind = DiskFileKind::image;  // .65d, .hfe, .os5 / .os8
     bool verify = true;
-    bool allow_errors = false;   // write despite error-level findings, as warnings
+    bool allow_errors = false;   // write despite error-level findings (a crash too), as warnings
+    const MachineProfile* machine = nullptr;  // verify on this machine; nullptr: the disk's own
+    unsigned ram_kb = MAX_RAM_KB;
 };
+
+// How long the started program runs on in the verification: long enough
+// that running data, or a call into a ROM we do not have, shows as a crash.
+constexpr double MAKE_RUN_ON_MS = 100.0;
 
 enum class MakeStatus { ok, bad_usage, failed };
 enum class FindingLevel { note, warning, error };
@@ -58,6 +66,8 @@ struct MakeResult {
     ImageOptions image_options;
     ImageFacts facts;                   // the built image, read back
     bool verified = false;              // booted, started, program intact
+    bool crashed = false;               // verified, but the program crashed as it ran on (--allow-errors)
+    bool refused_crash = false;         // failed: the program crashed as it ran on
     BootReport boot;                    // when verification ran
     ProgramCheck check;
     std::vector<uint8_t> output;        // the whole output file, when ok

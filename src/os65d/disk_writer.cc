@@ -86,7 +86,7 @@ void put_frames(std::vector<uint8_t>& samples, double samples_per_bit, size_t at
 
 }  // namespace
 
-size_t file_track_bytes(const DiskGeometry& g) { return static_cast<size_t>(g.sector_pages) * PAGE_SIZE; }
+size_t file_track_bytes(const DiskGeometry& g) { return static_cast<size_t>(g.sector_pages) * BYTES_PER_PAGE; }
 
 bool put_file(DiskFile& disk, const PutRequest& request, PutResult& result, std::string& error) {
     const DiskGeometry& g = *disk.geometry;
@@ -243,7 +243,7 @@ void lay_out_changed_tracks(DiskFile& disk, const std::vector<int>& changed_trac
         size_t at = lead_in + TRACK_HEADER_SIZE * SERIAL_FRAME_BITS;
         for (const SectorScan& sector : scan.sectors) {
             at += gap;
-            const size_t length = SECTOR_HEADER_SIZE + static_cast<size_t>(sector.pages) * PAGE_SIZE + SECTOR_END_SIZE;
+            const size_t length = SECTOR_HEADER_SIZE + static_cast<size_t>(sector.pages) * BYTES_PER_PAGE + SECTOR_END_SIZE;
             put_frames(samples, samples_per_bit, at, slot + sector.offset, length);
             at += length * SERIAL_FRAME_BITS;
         }

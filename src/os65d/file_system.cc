@@ -57,7 +57,7 @@ void scan_sectors(const uint8_t* slot, const DiskGeometry& g, TrackScan& scan) {
                                   std::to_string(max_sector_pages(g)) + " fit a sector)";
             return;
         }
-        const size_t end = sector.data + static_cast<size_t>(sector.pages) * PAGE_SIZE;
+        const size_t end = sector.data + static_cast<size_t>(sector.pages) * BYTES_PER_PAGE;
         if (end + SECTOR_END_SIZE > scan.available) {
             scan.sector_problem = which + " (" + plural(static_cast<size_t>(sector.pages), "page") +
                                   ") runs past the end of the track, which gave " + std::to_string(scan.available) +
@@ -348,7 +348,7 @@ bool read_file_bytes(const DiskFile& disk, const Os65dEntry& entry, std::vector<
         }
         if (scan.header == TrackHeader::boot) {
             const size_t pages = slot[BOOT_PAGE_COUNT_OFFSET];
-            const size_t length = std::min(pages * PAGE_SIZE, scan.available - std::min(scan.available, BOOT_PAGES_OFFSET));
+            const size_t length = std::min(pages * BYTES_PER_PAGE, scan.available - std::min(scan.available, BOOT_PAGES_OFFSET));
             bytes.insert(bytes.end(), slot + BOOT_PAGES_OFFSET, slot + BOOT_PAGES_OFFSET + length);
             continue;
         }
@@ -361,7 +361,7 @@ bool read_file_bytes(const DiskFile& disk, const Os65dEntry& entry, std::vector<
             return false;
         }
         for (const SectorScan& sector : scan.sectors) {
-            bytes.insert(bytes.end(), slot + sector.data, slot + sector.data + static_cast<size_t>(sector.pages) * PAGE_SIZE);
+            bytes.insert(bytes.end(), slot + sector.data, slot + sector.data + static_cast<size_t>(sector.pages) * BYTES_PER_PAGE);
         }
     }
     return true;

@@ -9,7 +9,9 @@
 #include "disk/disk_file.h"
 #include "image/geometry.h"
 #include "loader/boot_loader.h"
+#include "sim/machine.h"
 #include "sim/screen.h"
+#include "sim/session_script.h"
 #include "sim/terminal.h"
 #include "report/json_writer.h"
 
@@ -39,6 +41,8 @@ const char* outcome_name(BootOutcome outcome) {
         case BootOutcome::time_limit: return "time_limit";
         case BootOutcome::above_ram: return "above_ram";
         case BootOutcome::read_error: return "read_error";
+        case BootOutcome::no_program: return "no_program";
+        case BootOutcome::script_failed: return "script_failed";
     }
     return "time_limit";
 }
@@ -50,6 +54,7 @@ const char* run_on_name(RunOnOutcome outcome) {
         case RunOnOutcome::monitor_entry: return "monitor_entry";
         case RunOnOutcome::reset: return "reset";
         case RunOnOutcome::undocumented_opcode: return "undocumented_opcode";
+        case RunOnOutcome::outside_memory: return "outside_memory";
     }
     return "not_run";
 }
@@ -93,6 +98,11 @@ std::string failure_text(const BootReport& report) {
             return "not started within " + fixed(report.settings.max_seconds, 1) + " s (PC at " + format_address(report.cpu.pc) +
                    ", head on " + track + ")";
         case BootOutcome::above_ram: return above_ram_text(report);
+        case BootOutcome::no_program:
+            return std::string(report.facts.boot_track_blank ? "no program: track 0 is blank (all zeros)"
+                                                             : "no program: the boot header asks for 0 pages") +
+                   ", so the ROM loaded no code before its jump to " + format_address(BOOT_LOAD_ADDRESS) + when;
+        case BootOutcome::script_failed: return "the script failed before the program started" + when;
     }
     return "";
 }
@@ -190,8 +200,11 @@ std::string run_on_text(const BootReport& report) {
         case RunOnOutcome::monitor_entry: return "The program went to the monitor at " + format_address(cpu.pc) + " after " + after + "\n";
         case RunOnOutcome::reset: return "The program jumped through the reset vector after " + after + "\n";
         case RunOnOutcome::undocumented_opcode:
-            return "The program met undocumented opcode " + format_byte(cpu.stop_opcode) + " at " + format_address(cpu.stop_address) +
-                   " after " + after + "\n";
+        case RunOnOutcome::outside_memory: {
+            std::string text = "Crashed: " + program_crash_text(report) + "\n";
+            for (const std::string& cause : crash_causes(report)) text += "Cause: " + cause + "\n";
+            return text;
+        }
     }
     return "";
 }
@@ -293,6 +306,94 @@ std::string until_text(const BootReport& report) {
     return text;
 }
 
+// "wait \"A>\" 5000", "type \"DIR\\r\"", "pause 100", "screen": the step as the script has it.
+std::string step_text(const ScriptStep& step) {
+    std::string text = script_step_name(step.kind);
+    if (step.kind != ScriptStepKind::pause && step.kind != ScriptStepKind::screen) text += " " + quoted(step.text);
+    if (step.has_ms) text += " " + fixed(step.ms, step.ms == static_cast<double>(static_cast<long long>(step.ms)) ? 0 : 1);
+    return text;
+}
+
+const char* step_status_name(StepStatus status) {
+    switch (status) {
+        case StepStatus::not_reached: return "not_reached";
+        case StepStatus::done: return "done";
+        case StepStatus::failed: return "failed";
+        case StepStatus::unfinished: return "unfinished";
+    }
+    return "not_reached";
+}
+
+std::vector<std::string> step_screen_rows(const BootReport&, const StepResult& result, bool whole) {
+    return whole ? result.whole : result.window;
+}
+
+// Why a step failed, and the screen then.
+std::string step_failure_text(const BootReport& report, const ScriptStep& step, const StepResult& result) {
+    if (result.status == StepStatus::unfinished) {
+        return "unfinished: the run ended after " + seconds_text(report, result.end_cycle) + "; the screen held:";
+    }
+    if (step.kind == ScriptStepKind::wait) {
+        return "failed: not on the screen within " + milliseconds_text(report, result.end_cycle - result.start_cycle) +
+               ", at " + seconds_text(report, result.end_cycle) + "; the screen held:";
+    }
+    return "failed: not on the screen at " + seconds_text(report, result.end_cycle) + ", which held:";
+}
+
+std::string script_text(const BootReport& report, const ReportExtras& extras) {
+    const std::vector<ScriptStep>& steps = report.settings.bench.script;
+    if (steps.empty()) return "";
+    size_t done = 0;
+    for (const StepResult& result : report.script) done += result.status == StepStatus::done;
+    std::string text = "Script: " + std::to_string(done) + " of " + std::to_string(steps.size()) + " steps done\n";
+    for (size_t i = 0; i < steps.size() && i < report.script.size(); i++) {
+        const StepResult& result = report.script[i];
+        text += "  line " + std::to_string(steps[i].line) + ": " + step_text(steps[i]) + ": ";
+        switch (result.status) {
+            case StepStatus::not_reached: text += "not reached\n"; break;
+            case StepStatus::done:
+                text += steps[i].kind == ScriptStepKind::screen ? "at " + seconds_text(report, result.end_cycle) + ":\n"
+                                                                 : "done after " + seconds_text(report, result.end_cycle) + "\n";
+                if (steps[i].kind == ScriptStepKind::screen) {
+                    text += framed_screen(step_screen_rows(report, result, extras.screen_all));
+                }
+                break;
+            case StepStatus::failed:
+            case StepStatus::unfinished:
+                text += step_failure_text(report, steps[i], result) + "\n";
+                text += framed_screen(step_screen_rows(report, result, extras.screen_all));
+                break;
+        }
+    }
+    return text;
+}
+
+std::string json_script(const BootReport& report, const ReportExtras& extras) {
+    const std::vector<ScriptStep>& steps = report.settings.bench.script;
+    std::string text = ",\"script\":[";
+    for (size_t i = 0; i < steps.size() && i < report.script.size(); i++) {
+        const ScriptStep& step = steps[i];
+        const StepResult& result = report.script[i];
+        text += std::string(i == 0 ? "" : ",") + "{\"line\":" + std::to_string(step.line) + ",\"step\":" +
+                json_string(script_step_name(step.kind));
+        if (step.kind != ScriptStepKind::pause && step.kind != ScriptStepKind::screen) text += ",\"text\":" + json_string(step.text);
+        if (step.has_ms) text += ",\"ms\":" + fixed(step.ms, 3);
+        text += ",\"result\":" + json_string(step_status_name(result.status));
+        if (result.status != StepStatus::not_reached) {
+            text += ",\"start_seconds\":" + fixed(report_seconds(report, result.start_cycle), 6) +
+                    ",\"seconds\":" + fixed(report_seconds(report, result.end_cycle), 6);
+        }
+        if (!result.window.empty() || !result.whole.empty()) {
+            text += ",\"screen\":[";
+            const std::vector<std::string> rows = step_screen_rows(report, result, extras.screen_all);
+            for (size_t r = 0; r < rows.size(); r++) text += (r == 0 ? "" : ",") + json_string(rows[r]);
+            text += "]";
+        }
+        text += "}";
+    }
+    return text + "]";
+}
+
 std::string json_bench(const BootReport& report, const ReportExtras& extras) {
     const TestBench& bench = report.settings.bench;
     std::string text = ",\"machine\":" + json_string(bench.machine.name) + ",\"ram_kb\":" + std::to_string(bench.ram_kb) +
@@ -312,6 +413,10 @@ std::string json_bench(const BootReport& report, const ReportExtras& extras) {
         for (size_t i = 0; i < report.key_cycles.size(); i++) {
             text += (i == 0 ? "" : ",") + fixed(report_seconds(report, report.key_cycles[i]), 6);
         }
+        text += "],\"seen_seconds\":[";
+        for (size_t i = 0; i < report.key_seen_cycles.size(); i++) {
+            text += (i == 0 ? "" : ",") + fixed(report_seconds(report, report.key_seen_cycles[i]), 6);
+        }
         text += "]}";
     }
     if (!report.until.empty()) {
@@ -325,6 +430,7 @@ std::string json_bench(const BootReport& report, const ReportExtras& extras) {
         }
         text += "]";
     }
+    if (!bench.script.empty()) text += json_script(report, extras);
     if (extras.screen || extras.bench) {
         text += ",\"screen\":[";
         const std::vector<std::string> rows = report_screen_rows(report, extras.screen_all);
@@ -370,8 +476,9 @@ double revolution_milliseconds(const BootReport& report) {
 
 bool run_passed(const BootReport& report, const ReportExtras& extras) {
     return boot_succeeded(report, extras.program_range) && (!extras.program || extras.program->intact) &&
-           until_all_appeared(report);
+           !program_crashed(report) && until_all_appeared(report) && script_all_done(report);
 }
+
 
 std::vector<std::string> report_screen_rows(const BootReport& report, bool whole) {
     if (machine_is_serial(report.settings.bench.machine)) return report.terminal;
@@ -402,7 +509,7 @@ std::string boot_report_text(const BootReport& report, const ReportExtras& extra
             fixed(report.settings.index_us / MILLISECONDS_PER_SECOND, 2) + " ms\n";
     text += memory_text(report);
     if (report.facts.loader && report.boot_track_started) {
-        text += "Loader started at " + format_address(BOOT_LOAD_ADDRESS) + " after " +
+        text += "Loader started at " + format_address(BOOT_TRACK_ADDRESS) + " after " +
                 seconds_text(report, report.boot_track_cycle) + "\n";
     }
     if (!report.visits.empty()) text += visits_table(report);
@@ -423,7 +530,7 @@ std::string boot_report_text(const BootReport& report, const ReportExtras& extra
     text += dropped_text(extras.nonzero_bytes_dropped);
     if (extras.program) text += program_text(*extras.program);
     text += run_on_text(report);
-    text += keys_text(report) + until_text(report);
+    text += keys_text(report) + script_text(report, extras) + until_text(report);
     text += tracks_written_text(report, extras);
     if (extras.screen) {
         const VideoLayout& video = report.settings.bench.machine.video;
@@ -474,9 +581,20 @@ std::string boot_report_json(const BootReport& report, const ReportExtras& extra
     if (!extras.saved_disk.empty()) text += ",\"saved_disk\":" + json_string(extras.saved_disk);
     if (extras.program) text += ",\"program\":" + json_program(*extras.program);
     if (report.run_on != RunOnOutcome::not_run) {
-        text += ",\"run_on\":{\"result\":" + json_string(run_on_name(report.run_on)) + ",\"milliseconds\":" +
+        text += ",\"run_on\":{\"result\":" + json_string(run_on_name(report.run_on)) +
+                ",\"crashed\":" + json_bool(program_crashed(report)) + ",\"milliseconds\":" +
                 fixed(report_seconds(report, report.run_on_cycles) * MILLISECONDS_PER_SECOND, 3) + ",\"registers\":" +
-                json_registers(report.cpu_after_run_on) + "}";
+                json_registers(report.cpu_after_run_on);
+        if (program_crashed(report)) {
+            text += ",\"address\":" + std::to_string(crash_address(report));
+            if (report.run_on == RunOnOutcome::undocumented_opcode) {
+                text += ",\"opcode\":" + std::to_string(report.cpu_after_run_on.stop_opcode);
+            }
+            std::vector<std::string> causes;
+            for (const std::string& cause : crash_causes(report)) causes.push_back(json_string(cause));
+            text += ",\"crash\":" + json_string(program_crash_text(report)) + ",\"causes\":" + json_array(causes);
+        }
+        text += "}";
     }
     text += json_bench(report, extras);
     return text + "}\n";

@@ -26,8 +26,8 @@ struct ReportExtras {
     std::string saved_disk;  // where --save-disk wrote the disk as the run left it; empty: not saved
 };
 
-// The run's verdict: a good boot, an intact program with --expect, and
-// every --until text seen.
+// The run's verdict: a good boot, an intact program with --expect, no
+// crash while it ran on, every --until text seen and every script step done.
 bool run_passed(const BootReport& report, const ReportExtras& extras);
 
 // The screen at the end of the run as the report shows it: the machine's

@@ -33,7 +33,7 @@ std::string boot_text(const ImageFacts& facts) {
                        "\n";
             }
             return "Boot: SpinLoad's boot loader, starts the program at " + format_address(boot.exec_address) + "\n";
-        case BootMode::raw: {
+        case BootMode::raw_boot_track: {
             std::string text = "Boot: raw boot code: the boot ROM loads " + count_text(boot.page_count, "page") +
                                " (" + std::to_string(boot.code_size) + " bytes from the track) at " +
                                format_address(boot.load_address) + " and starts it there\n";
@@ -92,7 +92,7 @@ std::string program_text(const ImageFacts& facts) {
 std::string clock_text(const ImageFacts& facts) {
     const DiskFormat format = facts.geometry->format;
     const uint64_t hz = min_cpu_hz(facts.boot, format);
-    const LoaderSpeed* speed = loader_speed(facts.boot);
+    const LoaderInfo* speed = boot_track_loader(facts.boot);
     if (hz == 0 || !speed) return "";
     const double byte_us = SERIAL_FRAME_BITS * MICROSECONDS_PER_SECOND / default_signal_timing(format).bit_rate;
     char why[128];
@@ -170,7 +170,7 @@ namespace {
 const char* boot_mode_name(const BootFacts& boot) {
     switch (boot.mode) {
         case BootMode::loader: return boot.loader == LoaderKind::fast ? "fast_loader" : "loader";
-        case BootMode::raw: return "raw";
+        case BootMode::raw_boot_track: return "raw";
         case BootMode::unknown: return "unknown";
     }
     return "unknown";
@@ -183,7 +183,7 @@ std::string boot_json(const BootFacts& boot) {
         {"page_count", json_number(boot.page_count)},
     };
     if (boot.mode == BootMode::loader) fields.push_back({"exec_address", json_number(boot.exec_address)});
-    if (boot.mode == BootMode::raw) {
+    if (boot.mode == BootMode::raw_boot_track) {
         fields.push_back({"code_bytes", json_number(boot.code_size)});
         fields.push_back({"input_size_range",
                           boot.min_input_size > 0 ? json_array({json_number(boot.min_input_size),

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/text.h"
+#include "base/units.h"
 #include "disk/finding_advice.h"
 #include "report/boot_report.h"
 #include "report/json_writer.h"
@@ -32,12 +33,31 @@ std::string tracks_text(const MakeResult& result) {
     return text + ", terminator on " + std::to_string(facts.terminator.track);
 }
 
+// What the program did in its run-on, for the verified line.
+std::string run_on_summary(const BootReport& boot) {
+    char ms[32];
+    std::snprintf(ms, sizeof ms, "%.1f ms", report_seconds(boot, boot.run_on_cycles) * MILLISECONDS_PER_SECOND);
+    switch (boot.run_on) {
+        case RunOnOutcome::not_run: return "";
+        case RunOnOutcome::ran: return ", runs " + std::string(ms) + " without a crash";
+        case RunOnOutcome::reset: return ", returns to the reset entry after " + std::string(ms);
+        case RunOnOutcome::monitor_entry: return ", goes to the monitor after " + std::string(ms);
+        case RunOnOutcome::undocumented_opcode:
+        case RunOnOutcome::outside_memory:
+            return ", CRASHES after " + std::string(ms) + " (written with --allow-errors)";
+    }
+    return "";
+}
+
 std::string verified_text(const MakeResult& result) {
     if (!result.verified) return "no (--no-verify)";
-    char text[96];
-    std::snprintf(text, sizeof text, "starts after %.2f s at %llu Hz", report_seconds(result.boot, result.boot.end_cycle),
-                  static_cast<unsigned long long>(result.boot.settings.cpu_hz));
-    return text;
+    const BootSettings& settings = result.boot.settings;
+    char text[128];
+    std::snprintf(text, sizeof text, "starts after %.2f s on %s at %llu Hz", report_seconds(result.boot, result.boot.end_cycle),
+                  settings.bench.machine.name, static_cast<unsigned long long>(settings.cpu_hz));
+    std::string line = text;
+    if (settings.bench.ram_kb != MAX_RAM_KB) line += " with " + std::to_string(settings.bench.ram_kb) + " KB RAM";
+    return line + run_on_summary(result.boot);
 }
 
 std::string seconds_json(double seconds) {
@@ -57,7 +77,7 @@ std::string make_summary(const MakeResult& result, const std::string& output_nam
             std::to_string(program.bytes.size()) + (program.bytes.size() == 1 ? " byte (" : " bytes (") + input_format_description(result.input_format) +
             (program.pieces > 1 ? ", " + std::to_string(program.pieces) + " pieces, gaps filled with $00" : "") + ")\n";
     text += "tracks: " + tracks_text(result) + "\n";
-    text += "start: " + format_address(result.image_options.raw_boot ? program.load_address : result.start_address) + "\n";
+    text += "start: " + format_address(result.image_options.raw_boot_track ? program.load_address : result.start_address) + "\n";
     text += "label: " + label_text(result.facts.label) + "\n";
     text += "verified: " + verified_text(result) + "\n";
     return text;
@@ -77,7 +97,7 @@ std::string make_summary_json(const MakeResult& result, const std::string& outpu
                                         {"code", json_string(finding.code)},
                                         {"message", json_string(finding.message)}}));
     }
-    const bool raw = result.image_options.raw_boot;
+    const bool raw = result.image_options.raw_boot_track;
     return json_report({
         {"output", output_name.empty() ? JSON_NULL : json_string(output_name)},
         {"output_format", json_string(format_title(kind))},
@@ -121,6 +141,10 @@ std::string without_verdict_head(const std::string& verdict) {
 
 MakeRefusal make_refusal(const MakeResult& result) {
     const std::string advice = finding_advice(result.facts);
+    if (result.refused_crash) {
+        return {"the program crashed on the simulated machine", "see the error above",
+                "--allow-errors writes it anyway"};
+    }
     if (result.refused_findings) {
         if (!advice.empty()) return {advice, "", "--allow-errors writes it anyway"};
         return {"the disk would not boot or would not load the program intact", "see the errors above",

@@ -87,6 +87,21 @@ struct Acia6850 {
     unsigned samples = 0;      // samples taken of this frame, the first in bit 0 of shift
     uint16_t shift = 0;
 
+    // No frame can end before this bit time's sample on the line of the last
+    // acia_receive (which quiet_line and quiet_length say): the last sample
+    // of the frame under way, or of the one the next start bit begins
+    // (UINT64_MAX when there is none). Receiving up to it shows nothing new
+    // in the registers (see acia_quiet_before).
+    uint64_t quiet_until = 0;
+    const uint8_t* quiet_line = nullptr;
+    uint64_t quiet_length = 0;
+
+    // A multiple of the line's length at or before the receiver's present
+    // time, so that a bit time's place on the line is a subtraction, not a
+    // division (kept by acia_receive; 0 length: none yet).
+    uint64_t line_base = 0;
+    uint64_t line_base_length = 0;
+
     uint64_t frames = 0;       // frames completed since power-up
     uint64_t frames_lost = 0;  // of those, frames that found the data register still full
 
@@ -121,6 +136,18 @@ uint8_t acia_read_data(Acia6850& acia);
 
 // Samples the line for every bit time before until_bit.
 void acia_receive(Acia6850& acia, const SerialLine& line, uint64_t until_bit);
+
+// True when receiving up to until_bit on this line, the same as at the
+// last acia_receive, would change nothing the registers show: no frame ends
+// before it. A reader of the registers may then leave the bits for a later
+// acia_receive, which takes them all at once (the receiver comes out the
+// same whatever the steps it is brought up in), provided the line stays
+// what it is until then: whatever changes the line, or the bits on it, must
+// receive up to the change first without this shortcut, as must a write of
+// the control register.
+inline bool acia_quiet_before(const Acia6850& acia, const SerialLine& line, uint64_t until_bit) {
+    return until_bit <= acia.quiet_until && line.bits == acia.quiet_line && line.length == acia.quiet_length;
+}
 
 // Brings the transmitter to now_bit: frames that have ended are gone, and
 // the waiting one has moved into the shift register. Whoever records the

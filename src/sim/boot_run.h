@@ -10,6 +10,7 @@
 #include "signal/disk_signal.h"
 #include "sim/machine_profile.h"
 #include "sim/rom_set.h"
+#include "sim/session_script.h"
 #include "sim/track_visit.h"
 #include "sim/typing.h"
 
@@ -26,6 +27,7 @@ struct BootDiskFacts {
     uint16_t start_address = 0; // loader: its patched jump; otherwise where the ROM jumps ($2200)
     bool has_load_address = false;
     uint16_t load_address = 0;  // loader: track 1's load header; otherwise the boot header's
+    bool boot_track_blank = false;  // track 0 is all zeros
 };
 
 enum class BootOutcome {
@@ -37,10 +39,22 @@ enum class BootOutcome {
     time_limit,
     above_ram,            // the boot stored where the machine has no RAM and did not start
     read_error,           // the loader found a damaged byte and stopped at its error stop
+    no_program,           // the boot track holds no code to run (the disk side judges it)
+    script_failed,        // a --script step failed before the program started (with --rom)
 };
 
-// What the started program did in the time it was given to run on.
-enum class RunOnOutcome { not_run, ran, monitor_entry, reset, undocumented_opcode };
+// What the started program did in the time it was given to run on. Only
+// undocumented_opcode and outside_memory are crashes: the simulator does
+// not execute undocumented opcodes, and a fetch from the I/O area or from
+// an address with neither RAM nor ROM runs no program; either way the
+// program is almost always running data. A reset (through the vector or to
+// $FF00, how cc65 programs end) or a monitor entry are a program's own
+// choice.
+enum class RunOnOutcome { not_run, ran, monitor_entry, reset, undocumented_opcode, outside_memory };
+
+constexpr bool run_on_crashed(RunOnOutcome outcome) {
+    return outcome == RunOnOutcome::undocumented_opcode || outcome == RunOnOutcome::outside_memory;
+}
 
 // The machine beyond its clock, and what a test does with the running
 // program: keys to type and texts to wait for on the screen.
@@ -52,10 +66,12 @@ struct TestBench {
     double key_ms = 0;                   // each key down this long, then up this long
     bool shift_lock_down = true;
     std::vector<std::string> until;      // run on until the screen shows all of them
+    std::vector<ScriptStep> script;      // run in order from the start (from reset with rom); not with keys
     bool write_protected = false;        // the disk's write-protect notch is covered
 };
 
-// How often the running program's screen is looked at for the --until texts.
+// How often the running program's screen is looked at for the --until texts
+// and a script's waits, and its typist for the end of a type step.
 constexpr double UNTIL_CHECK_MS = 5.0;
 
 struct UntilResult {
@@ -75,7 +91,7 @@ struct BootSettings {
 
 // The disk's machine (the C1P at 983040 Hz and a 5.5 ms index pulse for
 // 5.25-inch, the C3 at 1966080 Hz and 3 ms for 8-inch); 30 s to boot; no
-// run-on.
+// run-on (the front ends choose how long the program runs on).
 BootSettings default_boot_settings(DiskFormat format);
 
 struct BootReport {
@@ -107,8 +123,10 @@ struct BootReport {
     bool stored_above_ram = false;                     // the disk's chunks ran past the RAM's end
     uint16_t above_ram_first = 0, above_ram_last = 0;  // where, between the RAM's end and $BFFF
     std::vector<uint64_t> key_cycles;
+    std::vector<uint64_t> key_seen_cycles;  // when the program first saw each key down
     std::vector<UntilResult> until;
     bool until_met = false;           // the run on stopped because every text was there
+    std::vector<StepResult> script;   // one per step of settings.bench.script
 
     // What the program wrote through the controller: the tracks the drive
     // recorded on, in order, and the disk as the run left it.
@@ -138,3 +156,6 @@ double report_seconds(const BootReport& report, uint64_t cycles);
 
 // Every --until text appeared (true when none was given).
 bool until_all_appeared(const BootReport& report);
+
+// Every step of the script was done (true when there is none).
+bool script_all_done(const BootReport& report);

@@ -1,6 +1,6 @@
-// NMOS 6502 core for the spindisk simulator: one documented instruction per call, against any
-// bus type, with every bus cycle the chip makes, in order, and halts cleanly on undocumented
-// opcodes.
+// NMOS 6502 core for the spindisk simulator: documented instructions one per call or in runs,
+// against any bus type, with every bus cycle the chip makes, in order, and halts cleanly on
+// undocumented opcodes.
 //
 // How to drive it
 // ---------------
@@ -18,6 +18,21 @@
 //     cpu_reset(cpu, bus);                   // 7 cycles; pc from the vector at $FFFC
 //     while (!cpu.stopped) cpu_step(cpu, bus);
 //
+// or, the same bus cycles and the same end, many instructions per call:
+//
+//     cpu_run(cpu, bus, limit);              // until cpu.cycles >= limit or the CPU stops
+//
+//     CpuBreakpoints watch;                  // 64 KB: keep it off the stack
+//     cpu_break_at(watch, 0x2200, 1);
+//     if (cpu_run(cpu, bus, limit, watch)) { /* pc is $2200; the instruction there has not run */ }
+//
+// cpu_run checks the limit and the breakpoints before every instruction, the first included,
+// and never splits one: the last instruction may end past the limit. It is what to call in a
+// loop: the registers stay in the host's registers for the whole run instead of being loaded
+// and stored around each instruction. The Cpu6502 is brought up to date when cpu_step or
+// cpu_run returns, not during it, so a bus must not look at the CPU, only at the cycle each
+// access comes with.
+//
 // Each cpu_step runs one whole instruction and returns its cycles (2 to 7). This is a deliberate
 // difference from cores that tick one clock cycle per call: a boot runs billions of cycles and
 // nothing on the OSI boards needs to act between two cycles of an instruction, only to know
@@ -30,18 +45,21 @@
 // - cycle is the number of cycles before that access since the count began: an instruction that
 //   starts at cycle n fetches its opcode in cycle n, and LDA $C011 reads $C011 in cycle n + 3.
 //   The accesses of one instruction carry n, n + 1, ... in order.
-// - cpu.cycles holds n throughout the step (the bus gets the cycle as an argument) and is
-//   advanced by the instruction's length when the step ends.
+// - cpu.cycles holds the count from before the call throughout it (the bus gets the cycle as an
+//   argument) and is advanced when the step or run ends.
 // - cpu_reset makes no accesses in its first five cycles and reads the vector in the last two.
 //
 // An undocumented opcode stops the CPU: its fetch reaches the bus (in cycle cpu.cycles), then
 // stopped is set, stop_opcode and stop_address say which and where, pc stays on it, no cycle is
-// counted and cpu_step returns 0. A stopped CPU does nothing until the next cpu_reset.
+// counted, cpu_step returns 0 and cpu_run returns false. A stopped CPU does nothing until the next
+// cpu_reset. The one exception is $EB, which every NMOS 6502 runs as SBC # (the same decode as
+// $E9): software tells an NMOS 6502 from a 65C02 with it (CP/M-65's CPUINFO), so it runs as SBC #.
 //
 // There are no IRQ or NMI inputs: the OSI disk controller's chips have their interrupt lines
 // unwired, and only BRK takes the $FFFE vector.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 constexpr uint8_t FLAG_CARRY = 0x01, FLAG_ZERO = 0x02, FLAG_INTERRUPT = 0x04, FLAG_DECIMAL = 0x08,
@@ -62,9 +80,24 @@ struct Cpu6502 {
     uint16_t stop_address = 0;    // its address (pc is left pointing at it)
 };
 
+// Addresses where cpu_run stops before the instruction: those whose byte in at is not 0 (the
+// caller may keep its own flags there). pages[n] is not 0 when page n holds one, so that a run
+// through the other pages tests one byte of a small table per instruction.
+struct CpuBreakpoints {
+    std::array<uint8_t, 0x100> pages{};
+    std::array<uint8_t, 0x10000> at{};
+};
+
+inline void cpu_break_at(CpuBreakpoints& breakpoints, uint16_t address, uint8_t flags)
+{
+    breakpoints.at[address] = static_cast<uint8_t>(breakpoints.at[address] | flags);
+    if (flags) breakpoints.pages[address >> 8] = 1;
+}
+
 // Cycles per opcode before page-crossing and branch penalties, as the datasheet lists them; 0
-// marks an undocumented opcode. The core counts its bus cycles instead; this table says which
-// opcodes exist, and the tests hold the core's counts to it.
+// marks an undocumented opcode the core does not run ($EB, the second SBC #, has its 2). The
+// core counts its bus cycles instead; this table says which opcodes run, and the tests hold the
+// core's counts to it.
 inline constexpr uint8_t CPU_BASE_CYCLES[256] = {
     //  0  1  2  3  4  5  6  7  8  9  A  B  C  D  E  F
     7, 6, 0, 0, 0, 3, 5, 0, 3, 2, 2, 0, 0, 4, 6, 0,  // 0x
@@ -81,7 +114,7 @@ inline constexpr uint8_t CPU_BASE_CYCLES[256] = {
     2, 5, 0, 0, 4, 4, 4, 0, 2, 4, 2, 0, 4, 4, 4, 0,  // Bx
     2, 6, 0, 0, 3, 3, 5, 0, 2, 2, 2, 0, 4, 4, 6, 0,  // Cx
     2, 5, 0, 0, 0, 4, 6, 0, 2, 4, 0, 0, 0, 4, 7, 0,  // Dx
-    2, 6, 0, 0, 3, 3, 5, 0, 2, 2, 2, 0, 4, 4, 6, 0,  // Ex
+    2, 6, 0, 0, 3, 3, 5, 0, 2, 2, 2, 2, 4, 4, 6, 0,  // Ex
     2, 5, 0, 0, 0, 4, 6, 0, 2, 4, 0, 0, 0, 4, 7, 0,  // Fx
 };
 
@@ -142,8 +175,8 @@ constexpr const char* cpu_mnemonic(uint8_t opcode)
     return CPU_MNEMONICS[opcode];
 }
 
-// The per-cycle helpers below must be inlined into cpu_step, so that the cycle count stays in a
-// register; GCC otherwise keeps some out of line and the core runs a third slower.
+// The helpers below must be inlined into the run loop, so that the registers and the cycle count
+// stay in host registers; GCC otherwise keeps some out of line and the core runs a third slower.
 #if defined(__GNUC__)
 #define CPU6502_INLINE inline __attribute__((always_inline))
 #else
@@ -168,12 +201,33 @@ inline uint16_t uncarried(uint16_t base, uint16_t address)
     return static_cast<uint16_t>((base & PAGE_MASK) | (address & OFFSET_MASK));
 }
 
-inline void set_flag(Cpu6502& c, uint8_t flag, bool on)
+// The registers as an instruction works on them: cpu_step and cpu_run copy them out of the
+// Cpu6502 into a local for the length of the step or the run, so that the compiler keeps them in
+// machine registers. Left in the Cpu6502 they would be reloaded after every store to the bus's
+// memory, which is bytes and so may alias anything.
+struct Registers {
+    uint16_t pc;
+    uint8_t a, x, y, s, p;
+};
+
+inline Registers registers_of(const Cpu6502& cpu) { return {cpu.pc, cpu.a, cpu.x, cpu.y, cpu.s, cpu.p}; }
+
+inline void store_registers(Cpu6502& cpu, const Registers& r)
+{
+    cpu.pc = r.pc;
+    cpu.a = r.a;
+    cpu.x = r.x;
+    cpu.y = r.y;
+    cpu.s = r.s;
+    cpu.p = r.p;
+}
+
+inline void set_flag(Registers& c, uint8_t flag, bool on)
 {
     c.p = static_cast<uint8_t>(on ? (c.p | flag) : (c.p & ~flag));
 }
 
-inline void set_nz(Cpu6502& c, uint8_t value)
+inline void set_nz(Registers& c, uint8_t value)
 {
     c.p = static_cast<uint8_t>((c.p & ~(FLAG_NEGATIVE | FLAG_ZERO)) | (value & FLAG_NEGATIVE) |
                                (value == 0 ? FLAG_ZERO : 0));
@@ -186,20 +240,20 @@ inline uint8_t pulled_flags(uint8_t value)
 
 // ---- Operations ----
 
-inline void op_lda(Cpu6502& c, uint8_t value) { c.a = value; set_nz(c, value); }
-inline void op_ldx(Cpu6502& c, uint8_t value) { c.x = value; set_nz(c, value); }
-inline void op_ldy(Cpu6502& c, uint8_t value) { c.y = value; set_nz(c, value); }
-inline void op_ora(Cpu6502& c, uint8_t value) { c.a |= value; set_nz(c, c.a); }
-inline void op_and(Cpu6502& c, uint8_t value) { c.a &= value; set_nz(c, c.a); }
-inline void op_eor(Cpu6502& c, uint8_t value) { c.a ^= value; set_nz(c, c.a); }
+inline void op_lda(Registers& c, uint8_t value) { c.a = value; set_nz(c, value); }
+inline void op_ldx(Registers& c, uint8_t value) { c.x = value; set_nz(c, value); }
+inline void op_ldy(Registers& c, uint8_t value) { c.y = value; set_nz(c, value); }
+inline void op_ora(Registers& c, uint8_t value) { c.a |= value; set_nz(c, c.a); }
+inline void op_and(Registers& c, uint8_t value) { c.a &= value; set_nz(c, c.a); }
+inline void op_eor(Registers& c, uint8_t value) { c.a ^= value; set_nz(c, c.a); }
 
-inline void op_compare(Cpu6502& c, uint8_t reg, uint8_t value)
+inline void op_compare(Registers& c, uint8_t reg, uint8_t value)
 {
     set_flag(c, FLAG_CARRY, reg >= value);
     set_nz(c, static_cast<uint8_t>(reg - value));
 }
 
-inline void op_bit(Cpu6502& c, uint8_t value)
+inline void op_bit(Registers& c, uint8_t value)
 {
     c.p = static_cast<uint8_t>((c.p & ~(FLAG_NEGATIVE | FLAG_OVERFLOW | FLAG_ZERO)) |
                                (value & (FLAG_NEGATIVE | FLAG_OVERFLOW)) |
@@ -218,7 +272,7 @@ constexpr int BYTE_MASK = 0xFF;
 
 // Decimal ADC follows the NMOS part exactly, including for non-BCD operands: Z comes from the
 // binary sum, N and V from the sum after only the low digit has been adjusted.
-inline void op_adc(Cpu6502& c, uint8_t value)
+inline void op_adc(Registers& c, uint8_t value)
 {
     const int carry_in = c.p & FLAG_CARRY;
     const int binary = c.a + value + carry_in;
@@ -239,7 +293,7 @@ inline void op_adc(Cpu6502& c, uint8_t value)
 }
 
 // Decimal SBC on the NMOS part sets every flag from the binary difference; only A is adjusted.
-inline void op_sbc(Cpu6502& c, uint8_t value)
+inline void op_sbc(Registers& c, uint8_t value)
 {
     const int borrow = (c.p & FLAG_CARRY) ? 0 : 1;
     const int binary = c.a - value - borrow;
@@ -259,7 +313,7 @@ inline void op_sbc(Cpu6502& c, uint8_t value)
     c.p = flags;
 }
 
-inline uint8_t op_asl(Cpu6502& c, uint8_t value)
+inline uint8_t op_asl(Registers& c, uint8_t value)
 {
     const uint8_t result = static_cast<uint8_t>(value << 1);
     set_flag(c, FLAG_CARRY, value & SIGN_BIT);
@@ -267,7 +321,7 @@ inline uint8_t op_asl(Cpu6502& c, uint8_t value)
     return result;
 }
 
-inline uint8_t op_lsr(Cpu6502& c, uint8_t value)
+inline uint8_t op_lsr(Registers& c, uint8_t value)
 {
     const uint8_t result = static_cast<uint8_t>(value >> 1);
     set_flag(c, FLAG_CARRY, value & LOW_BIT);
@@ -275,7 +329,7 @@ inline uint8_t op_lsr(Cpu6502& c, uint8_t value)
     return result;
 }
 
-inline uint8_t op_rol(Cpu6502& c, uint8_t value)
+inline uint8_t op_rol(Registers& c, uint8_t value)
 {
     const uint8_t result = static_cast<uint8_t>(value << 1 | (c.p & FLAG_CARRY));
     set_flag(c, FLAG_CARRY, value & SIGN_BIT);
@@ -283,7 +337,7 @@ inline uint8_t op_rol(Cpu6502& c, uint8_t value)
     return result;
 }
 
-inline uint8_t op_ror(Cpu6502& c, uint8_t value)
+inline uint8_t op_ror(Registers& c, uint8_t value)
 {
     const uint8_t result = static_cast<uint8_t>(value >> 1 | ((c.p & FLAG_CARRY) ? SIGN_BIT : 0));
     set_flag(c, FLAG_CARRY, value & LOW_BIT);
@@ -291,14 +345,14 @@ inline uint8_t op_ror(Cpu6502& c, uint8_t value)
     return result;
 }
 
-inline uint8_t op_inc(Cpu6502& c, uint8_t value)
+inline uint8_t op_inc(Registers& c, uint8_t value)
 {
     const uint8_t result = static_cast<uint8_t>(value + 1);
     set_nz(c, result);
     return result;
 }
 
-inline uint8_t op_dec(Cpu6502& c, uint8_t value)
+inline uint8_t op_dec(Registers& c, uint8_t value)
 {
     const uint8_t result = static_cast<uint8_t>(value - 1);
     set_nz(c, result);
@@ -308,9 +362,10 @@ inline uint8_t op_dec(Cpu6502& c, uint8_t value)
 // One instruction's bus cycles: each access happens in cycle `now`, which then ends.
 template <class Bus>
 struct BusCycles {
-    Cpu6502& c;
+    Registers& c;
     Bus& bus;
     uint64_t now;
+    uint8_t opcode = 0;  // the instruction's, once fetched
 
     CPU6502_INLINE uint8_t read(uint16_t address) { return bus.read(address, now++); }
     CPU6502_INLINE void write(uint16_t address, uint8_t value) { bus.write(address, value, now++); }
@@ -414,52 +469,20 @@ struct BusCycles {
     }
 };
 
-inline void stop_at(Cpu6502& c, uint8_t opcode)
+inline void stop_at(Cpu6502& cpu, uint8_t opcode)
 {
-    c.stopped = true;
-    c.stop_opcode = opcode;
-    c.stop_address = c.pc;
+    cpu.stopped = true;
+    cpu.stop_opcode = opcode;
+    cpu.stop_address = cpu.pc;
 }
 
-}  // namespace cpu6502_detail
-
+// One instruction at c.pc, its accesses from cycle s.now on. An undocumented opcode is fetched
+// and nothing more: false, with pc back on it and s.opcode saying which.
 template <class Bus>
-void cpu_reset(Cpu6502& cpu, Bus& bus)
+CPU6502_INLINE bool execute(Registers& c, BusCycles<Bus>& s)
 {
-    using namespace cpu6502_detail;
-    constexpr int silent_cycles = CPU_RESET_CYCLES - 2;
-    const uint64_t vector_cycle = cpu.cycles + silent_cycles;
-    const uint8_t low = bus.read(CPU_RESET_VECTOR, vector_cycle);
-    const uint8_t high = bus.read(static_cast<uint16_t>(CPU_RESET_VECTOR + 1), vector_cycle + 1);
-    cpu.s = CPU_RESET_STACK;
-    cpu.p = static_cast<uint8_t>((cpu.p & ~(FLAG_DECIMAL | FLAG_BREAK)) | FLAG_INTERRUPT | FLAG_UNUSED);
-    cpu.pc = make_word(low, high);
-    cpu.stopped = false;
-    cpu.stop_opcode = 0;
-    cpu.stop_address = 0;
-    cpu.cycles += CPU_RESET_CYCLES;
-}
-
-template <class Bus>
-int cpu_step(Cpu6502& cpu, Bus& bus)
-{
-    using namespace cpu6502_detail;
-    if (cpu.stopped) return 0;
-
-    const uint8_t opcode = bus.read(cpu.pc, cpu.cycles);
-    if (CPU_BASE_CYCLES[opcode] == 0) {
-        // Undocumented: nothing but the opcode fetch has happened, so the caller sees the
-        // machine exactly as it was, with pc on the offending opcode.
-        stop_at(cpu, opcode);
-        return 0;
-    }
-
-    // The registers are used in place rather than copied: with a copy, clang keeps it on the
-    // stack and the copy-back costs more than the occasional reload after a bus write. The
-    // cycle count lives in s.now, a local the compiler keeps in a register.
-    Cpu6502& c = cpu;
-    BusCycles<Bus> s{c, bus, c.cycles + 1};
-    ++c.pc;
+    const uint8_t opcode = s.fetch();
+    s.opcode = opcode;
 
     switch (opcode) {
     // ---- Loads ----
@@ -538,7 +561,7 @@ int cpu_step(Cpu6502& cpu, Bus& bus)
     case 0x61: op_adc(c, s.indexed_indirect_value()); break;
     case 0x71: op_adc(c, s.indirect_indexed_value()); break;
 
-    case 0xE9: op_sbc(c, s.fetch()); break;
+    case 0xE9: case 0xEB: op_sbc(c, s.fetch()); break;
     case 0xE5: op_sbc(c, s.zero_page_value()); break;
     case 0xF5: op_sbc(c, s.zero_page_indexed_value(c.x)); break;
     case 0xED: op_sbc(c, s.absolute_value()); break;
@@ -692,13 +715,76 @@ int cpu_step(Cpu6502& cpu, Bus& bus)
     case 0x28: s.read_next_byte(); s.read_stack(); c.p = pulled_flags(s.pull()); break;
 
     default:
-        // Unreachable while CPU_BASE_CYCLES and this switch agree; stopping is the safe answer.
         --c.pc;
-        stop_at(c, opcode);
-        return 0;
+        return false;
     }
+    return true;
+}
 
-    const int cycles = static_cast<int>(s.now - c.cycles);
-    c.cycles = s.now;
-    return cycles;
+// The loop of cpu_step and cpu_run: instructions until the cycle count reaches limit, the CPU
+// meets an undocumented opcode, or (with breakpoints) pc lands on a marked address, checked
+// before every instruction, the first included. True when it stopped at a breakpoint.
+template <bool with_breakpoints, class Bus>
+CPU6502_INLINE bool run(Cpu6502& cpu, Bus& bus, uint64_t limit, const CpuBreakpoints* breakpoints)
+{
+    if (cpu.stopped) return false;
+    Registers c = registers_of(cpu);
+    BusCycles<Bus> s{c, bus, cpu.cycles};
+    bool at_breakpoint = false;
+    while (s.now < limit) {
+        if (with_breakpoints && breakpoints->pages[c.pc >> 8] && breakpoints->at[c.pc]) {
+            at_breakpoint = true;
+            break;
+        }
+        const uint64_t start = s.now;
+        if (!execute(c, s)) {
+            s.now = start;  // the fetch of an undocumented opcode counts no cycle
+            store_registers(cpu, c);
+            stop_at(cpu, s.opcode);
+            break;
+        }
+    }
+    store_registers(cpu, c);
+    cpu.cycles = s.now;
+    return at_breakpoint;
+}
+
+}  // namespace cpu6502_detail
+
+template <class Bus>
+void cpu_reset(Cpu6502& cpu, Bus& bus)
+{
+    using namespace cpu6502_detail;
+    constexpr int silent_cycles = CPU_RESET_CYCLES - 2;
+    const uint64_t vector_cycle = cpu.cycles + silent_cycles;
+    const uint8_t low = bus.read(CPU_RESET_VECTOR, vector_cycle);
+    const uint8_t high = bus.read(static_cast<uint16_t>(CPU_RESET_VECTOR + 1), vector_cycle + 1);
+    cpu.s = CPU_RESET_STACK;
+    cpu.p = static_cast<uint8_t>((cpu.p & ~(FLAG_DECIMAL | FLAG_BREAK)) | FLAG_INTERRUPT | FLAG_UNUSED);
+    cpu.pc = make_word(low, high);
+    cpu.stopped = false;
+    cpu.stop_opcode = 0;
+    cpu.stop_address = 0;
+    cpu.cycles += CPU_RESET_CYCLES;
+}
+
+template <class Bus>
+int cpu_step(Cpu6502& cpu, Bus& bus)
+{
+    const uint64_t start = cpu.cycles;
+    if (cpu.stopped) return 0;
+    cpu6502_detail::run<false>(cpu, bus, start + 1, nullptr);
+    return static_cast<int>(cpu.cycles - start);
+}
+
+template <class Bus>
+void cpu_run(Cpu6502& cpu, Bus& bus, uint64_t limit)
+{
+    cpu6502_detail::run<false>(cpu, bus, limit, nullptr);
+}
+
+template <class Bus>
+bool cpu_run(Cpu6502& cpu, Bus& bus, uint64_t limit, const CpuBreakpoints& breakpoints)
+{
+    return cpu6502_detail::run<true>(cpu, bus, limit, &breakpoints);
 }

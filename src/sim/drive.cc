@@ -35,10 +35,14 @@ bool drive_set_control(Drive& drive, uint8_t lines) {
 void drive_set_select(Drive& drive, uint8_t port_a_lines) { drive.select_lines = port_a_lines; }
 
 uint8_t drive_status_lines(const Drive& drive, uint64_t bit_time) {
+    return drive_status_at(drive, bit_time % drive.revolution_bits);
+}
+
+uint8_t drive_status_at(const Drive& drive, uint64_t revolution_position) {
     if (!drive_selected(drive)) return IDLE_STATUS;
     uint8_t lines = static_cast<uint8_t>(IDLE_STATUS & ~DRIVE_NOT_READY);
     if (drive.track == 0) lines = static_cast<uint8_t>(lines & ~DRIVE_NOT_TRACK_ZERO);
-    if (bit_time % drive.revolution_bits < drive.index_bits) lines = static_cast<uint8_t>(lines & ~DRIVE_NOT_INDEX);
+    if (revolution_position < drive.index_bits) lines = static_cast<uint8_t>(lines & ~DRIVE_NOT_INDEX);
     if (drive.write_protected) lines = static_cast<uint8_t>(lines & ~DRIVE_WRITE_ENABLED);
     return lines;
 }

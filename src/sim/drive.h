@@ -64,6 +64,9 @@ void drive_set_select(Drive& drive, uint8_t port_a_lines);
 
 // Port A's input levels at this bit time.
 uint8_t drive_status_lines(const Drive& drive, uint64_t bit_time);
+// The same, from the bit time's place in the revolution (bit_time %
+// revolution_bits), for a caller that keeps it without dividing.
+uint8_t drive_status_at(const Drive& drive, uint64_t revolution_position);
 
 // What reaches the ACIA: the track under the head while it is loaded.
 SerialLine drive_data_line(const Drive& drive, const DiskSignal& disk);

@@ -10,10 +10,7 @@ void live_power_on(LiveMachine& live, DiskSignal disk, const BootSettings& setti
 
 bool live_run(LiveMachine& live, uint64_t cycles) {
     Machine& m = live.machine;
-    const uint64_t limit = m.cpu.cycles + cycles;
-    while (m.cpu.cycles < limit) {
-        if (cpu_step(m.cpu, m) == 0) return false;
-    }
+    cpu_run(m.cpu, m, m.cpu.cycles + cycles);
     return !m.cpu.stopped;
 }
 

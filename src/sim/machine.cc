@@ -8,6 +8,23 @@
 
 namespace {
 
+// bits_sampled_by(m.clock, cycle) and bit_time_at(m.clock, cycle), from the
+// machine's running cursors: the same figures without a division per poll.
+uint64_t bits_sampled_now(Machine& m, uint64_t cycle) { return (scaled_cursor_at(m.sample_cursor, cycle) + 1) / 2; }
+uint64_t bit_time_now(Machine& m, uint64_t cycle) { return scaled_cursor_at(m.bit_cursor, cycle); }
+
+// bit_time % revolution_bits, kept as the start of the present revolution:
+// within a revolution or the next one a compare, further a division.
+uint64_t revolution_position(Machine& m, uint64_t bit_time) {
+    const uint64_t revolution = m.drive.revolution_bits;
+    if (bit_time < m.revolution_start || bit_time - m.revolution_start >= 2 * revolution) {
+        m.revolution_start = bit_time - bit_time % revolution;
+    } else if (bit_time - m.revolution_start >= revolution) {
+        m.revolution_start += revolution;
+    }
+    return bit_time - m.revolution_start;
+}
+
 // Brings the write head up to the cycle: the transmit line's levels since
 // the last look go onto the track while the drive writes. Every change of the
 // ACIA's transmitter or of the drive's lines comes after this.
@@ -24,10 +41,24 @@ void sync_writer(Machine& m, uint64_t cycle) {
 
 // Brings the receiver up to the cycle: every bit whose middle has passed is
 // sampled from the line as it has been since the last look (with what the
-// head has recorded on it).
+// head has recorded on it). Whatever changes the line (the head, the track)
+// calls this first.
 void sync_receiver(Machine& m, uint64_t cycle) {
     sync_writer(m, cycle);
-    acia_receive(m.acia, drive_data_line(m.drive, *m.disk), bits_sampled_by(m.clock, cycle));
+    acia_receive(m.acia, drive_data_line(m.drive, *m.disk), bits_sampled_now(m, cycle));
+}
+
+// The same for a read of the ACIA's registers, which only need the receiver
+// brought up to date once a frame may have ended since the last time: most
+// of a program's polls of the status come between two frames' ends, and
+// their bits wait for the poll that sees a byte (acia_quiet_before). Not
+// while the head writes: the bits under it change as it records.
+void sync_receiver_to_read(Machine& m, uint64_t cycle) {
+    sync_writer(m, cycle);
+    const SerialLine line = drive_data_line(m.drive, *m.disk);
+    const uint64_t until = bits_sampled_now(m, cycle);
+    if (!drive_writing(m.drive) && acia_quiet_before(m.acia, line, until)) return;
+    acia_receive(m.acia, line, until);
 }
 
 // The index pulses that began in (from, to]: one at each multiple of the revolution.
@@ -60,20 +91,18 @@ void set_drive_lines(Machine& m, uint64_t cycle) {
 bool in_pia(uint16_t address) { return address >= PIA_BASE && address <= PIA_BASE + PIA_REGISTER_MASK; }
 
 // The keyboard: the typist presses and releases keys as the program comes
-// to look. The matrix takes the whole page; the ASCII keyboard one address.
+// to read it; a write only selects rows. The matrix takes the whole page;
+// the ASCII keyboard one address.
 uint8_t read_keyboard(Machine& m, uint16_t address, uint64_t cycle) {
     if (m.keyboard.kind == KeyboardKind::ascii) {
         if (address != ASCII_KEYBOARD_ADDRESS) return m.memory[address];
-        typist_at_keyboard(m.typist, m.keyboard, cycle);
-        return keyboard_read_ascii(m.keyboard);
+        return typist_read_ascii(m.typist, m.keyboard, cycle);
     }
-    typist_at_keyboard(m.typist, m.keyboard, cycle);
-    return keyboard_read(m.keyboard);
+    return typist_read_matrix(m.typist, m.keyboard, cycle);
 }
 
-void write_keyboard(Machine& m, uint8_t value, uint64_t cycle) {
+void write_keyboard(Machine& m, uint8_t value) {
     if (!keyboard_is_matrix(m.keyboard.kind)) return;
-    typist_at_keyboard(m.typist, m.keyboard, cycle);
     keyboard_write(m.keyboard, value);
 }
 
@@ -88,9 +117,11 @@ void map_memory(Machine& m, const MachineSettings& settings, const std::vector<R
     std::fill(m.memory.begin(), m.memory.end(), UNMAPPED_READ);
     std::fill(m.memory.begin(), m.memory.begin() + m.ram_end + 1, 0);
     std::fill(m.memory.begin() + VIDEO_START, m.memory.begin() + m.video_end + 1, VIDEO_BLANK);
+    m.rom_page.fill(false);
     for (const RomImage& rom : roms) {
         const size_t size = std::min(rom.bytes.size(), m.memory.size() - rom.start);
         std::copy(rom.bytes.begin(), rom.bytes.begin() + static_cast<std::ptrdiff_t>(size), m.memory.begin() + rom.start);
+        for (size_t at = rom.start; at < rom.start + size; at += ROM_PAGE_BYTES) m.rom_page[at >> 8] = true;
     }
     m.device_page.fill(false);
     m.device_page[DEVICE_WINDOW >> 8] = true;
@@ -103,15 +134,15 @@ void map_memory(Machine& m, const MachineSettings& settings, const std::vector<R
 
 uint8_t Machine::read_device(uint16_t address, uint64_t cycle) {
     if (in_pia(address)) {
-        const uint8_t inputs = drive_status_lines(drive, bit_time_at(clock, cycle));
+        const uint8_t inputs = drive_status_at(drive, revolution_position(*this, bit_time_now(*this, cycle)));
         return pia_read(pia, static_cast<uint16_t>(address - PIA_BASE), inputs);
     }
     if (address == ACIA_BASE + ACIA_CONTROL_STATUS) {
-        sync_receiver(*this, cycle);
+        sync_receiver_to_read(*this, cycle);
         return acia_status(acia);
     }
     if (address == ACIA_BASE + ACIA_DATA) {
-        sync_receiver(*this, cycle);
+        sync_receiver_to_read(*this, cycle);
         const uint8_t value = acia_read_data(acia);
         watch_disk_read(watch, value, acia.frames_lost);
         return value;
@@ -129,7 +160,7 @@ void Machine::write_upper(uint16_t address, uint8_t value, uint64_t cycle) {
         set_drive_lines(*this, cycle);
     } else if (address == ACIA_BASE + ACIA_CONTROL_STATUS) {
         sync_receiver(*this, cycle);
-        acia_write_control(acia, value, bits_sampled_by(clock, cycle));
+        acia_write_control(acia, value, bits_sampled_now(*this, cycle));
         watch_configure(watch, acia.frames_lost);
     } else if (address == ACIA_BASE + ACIA_DATA) {
         sync_writer(*this, cycle);
@@ -138,7 +169,7 @@ void Machine::write_upper(uint16_t address, uint8_t value, uint64_t cycle) {
         memory[address] = value;
         video_written = true;
     } else if ((address >> 8) == KEYBOARD_PAGE_HIGH && device_page[KEYBOARD_PAGE_HIGH]) {
-        write_keyboard(*this, value, cycle);
+        write_keyboard(*this, value);
     } else if ((address >> 8) == CONSOLE_PAGE_HIGH && serial_console) {
         serial_console_write(console, address, value, cycle);
     }
@@ -176,6 +207,9 @@ void machine_power_on(Machine& m, DiskSignal& disk, const MachineSettings& setti
     m.disk = &disk;
     m.clock.cpu_hz = settings.cpu_hz;
     m.clock.bit_rate = static_cast<uint64_t>(std::llround(disk.bit_rate));
+    m.bit_cursor = scaled_cursor(m.clock.bit_rate, m.clock.cpu_hz);
+    m.sample_cursor = scaled_cursor(2 * m.clock.bit_rate, m.clock.cpu_hz);
+    m.revolution_start = 0;
     m.drive = Drive{};
     m.drive.last_track = static_cast<int>(disk.tracks.size()) - 1;
     m.drive.track = std::clamp(settings.start_track, 0, m.drive.last_track);

@@ -64,11 +64,19 @@ struct Machine {
     Drive drive;
     DiskSignal* disk = nullptr;  // the drive records onto it
     BitClock clock;
+    // The clock at the last device poll, kept as running quotients so that
+    // the next poll divides nothing (bit_clock.h's ScaledCursor); and the bit
+    // time the present revolution began at, so that the index pulse is a
+    // compare. Set up at power-on.
+    ScaledCursor bit_cursor;     // bit_time_at
+    ScaledCursor sample_cursor;  // bits_sampled_by: at twice the bit rate
+    uint64_t revolution_start = 0;
     BootWatch watch;
 
     // The machine's size, its keyboard and who types on it.
     uint16_t ram_end = RAM_END;
     uint16_t video_end = VIDEO_END;
+    std::array<bool, 0x100> rom_page{};  // the pages a ROM fills (ROMs are whole pages)
     Keyboard keyboard;
     Typist typist;
     bool video_written = false;  // a store into video memory since the last look at the screen
@@ -76,13 +84,14 @@ struct Machine {
     bool serial_console = false;
     SerialConsole console;
 
-    // The CPU's bus (see cpu6502.h): each access comes with its cycle.
-    uint8_t read(uint16_t address, uint64_t cycle) {
+    // The CPU's bus (see cpu6502.h): each access comes with its cycle. The
+    // three are forced inline: they are the core's run loop's every access.
+    CPU6502_INLINE uint8_t read(uint16_t address, uint64_t cycle) {
         if (!device_page[address >> 8]) return memory[address];
         return read_device(address, cycle);
     }
 
-    void write(uint16_t address, uint8_t value, uint64_t cycle) {
+    CPU6502_INLINE void write(uint16_t address, uint8_t value, uint64_t cycle) {
         if (address <= ram_end) {
             memory[address] = value;
             if (watch.disk_byte_pending) watch_store(watch, address, value, true);
@@ -92,13 +101,16 @@ struct Machine {
     }
 
     // The stack page is RAM; a call's pushes are not the program keeping a byte.
-    void push(uint16_t address, uint8_t value, uint64_t) {
+    CPU6502_INLINE void push(uint16_t address, uint8_t value, uint64_t) {
         memory[address] = value;
         watch_push(watch);
     }
 
     uint8_t read_device(uint16_t address, uint64_t cycle);
     void write_upper(uint16_t address, uint8_t value, uint64_t cycle);
+    // The CPU can fetch a program's instruction here: RAM or ROM, not the
+    // I/O area (video memory included) and not where nothing answers.
+    bool holds_code(uint16_t address) const { return address <= ram_end || rom_page[address >> 8]; }
     // A read of the address would give the value just written there.
     bool writable(uint16_t address) const {
         return address <= ram_end || (address >= VIDEO_START && address <= video_end);

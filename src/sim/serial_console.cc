@@ -11,12 +11,13 @@ uint64_t tick_at(const SerialConsole& console, uint64_t cycle) { return bit_time
 // has been sampled, at the rate the program set.
 void receive(SerialConsole& console, Typist& typist, Keyboard& keyboard, uint64_t cycle) {
     if (acia_in_reset(console.acia)) return;
-    typist_at_keyboard(typist, keyboard, cycle);
+    typist_at_keyboard_read(typist, keyboard, cycle);
     if (!keyboard.serial_pending) return;
     const uint64_t arrival = tick_at(console, keyboard.serial_sent_cycle) + acia_receive_ticks(console.acia);
     if (tick_at(console, cycle) < arrival) return;
     acia_take_byte(console.acia, keyboard.serial_code);
     keyboard.serial_pending = false;
+    typist_saw_key(typist, cycle);  // the key's frame is the program's now
 }
 
 }  // namespace

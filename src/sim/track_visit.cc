@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr uint32_t PAGE_BYTES = 256;
-
 // A loader stores one address after the other, so the runs stay few.
 void note_readback_error(TrackVisit& visit, uint16_t address) {
     visit.readback_errors++;
@@ -42,4 +40,6 @@ uint32_t visit_chunk_length(const TrackVisit& visit) {
     return visit.run_length >= VISIT_MIN_CHUNK ? visit.run_length : 0;
 }
 
-uint32_t visit_pages(const TrackVisit& visit) { return (visit_chunk_length(visit) + PAGE_BYTES - 1) / PAGE_BYTES; }
+uint32_t visit_pages(const TrackVisit& visit) {
+    return (visit_chunk_length(visit) + BYTES_PER_PAGE - 1) / BYTES_PER_PAGE;
+}

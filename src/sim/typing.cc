@@ -2,6 +2,8 @@
 // the typist's presses and releases.
 #include "sim/typing.h"
 
+#include <algorithm>
+
 #include "base/text.h"
 
 namespace {
@@ -86,18 +88,16 @@ void present_key_up(Keyboard& keyboard, const KeyStroke& stroke, bool shift_lock
     set_shift_lock(keyboard, shift_lock_down);
 }
 
-void press(Typist& typist, Keyboard& keyboard, uint64_t cycle) {
-    present_key_down(keyboard, typist.strokes[typist.next], cycle);
-    typist.pressed_cycles.push_back(cycle);
-    typist.holding = true;
-    typist.due_cycle = cycle + typist.hold_cycles;
+// The key's row is among those the program selected.
+bool row_selected(const Keyboard& keyboard, KeyPosition key) {
+    const bool latch_bit = (keyboard.row_latch >> key.row) & 1u;
+    return keyboard.polarity == KeyboardPolarity::active_low ? !latch_bit : latch_bit;
 }
 
-void release(Typist& typist, Keyboard& keyboard) {
-    present_key_up(keyboard, typist.strokes[typist.next], typist.shift_lock_down);
-    typist.holding = false;
-    typist.next++;
-    typist.due_cycle += typist.gap_cycles;  // counted from when the key came up
+// When the held key comes up: hold_cycles after it went down, or at once
+// if the program saw it only later than that.
+uint64_t release_cycle(const Typist& typist) {
+    return std::max(typist.pressed_cycle + typist.hold_cycles, typist.seen_cycle);
 }
 
 }  // namespace
@@ -178,14 +178,69 @@ void typist_start(Typist& typist, uint64_t cycle) {
     typist.started = true;
     typist.next = 0;
     typist.holding = false;
+    typist.seen = false;
     typist.due_cycle = cycle;
     typist.pressed_cycles.clear();
+    typist.seen_cycles.clear();
 }
 
-void typist_at_keyboard(Typist& typist, Keyboard& keyboard, uint64_t cycle) {
-    if (!typist.started) return;
-    if (typist.holding && cycle >= typist.due_cycle) release(typist, keyboard);
-    if (!typist.holding && typist.next < typist.strokes.size() && cycle >= typist.due_cycle) {
-        press(typist, keyboard, cycle);
+TypistChange typist_before_read(Typist& typist, uint64_t cycle) {
+    if (!typist.started) return TypistChange::none;
+    bool released = false;
+    if (typist.holding && typist.seen && cycle >= typist.pressed_cycle + typist.hold_cycles) {
+        typist.due_cycle = release_cycle(typist) + typist.gap_cycles;
+        typist.holding = false;
+        typist.next++;
+        released = true;
     }
+    if (!typist.holding && typist.next < typist.strokes.size() && cycle >= typist.due_cycle) {
+        typist.holding = true;
+        typist.seen = false;
+        typist.pressed_cycle = cycle;
+        typist.pressed_cycles.push_back(cycle);
+        return released ? TypistChange::release_and_press : TypistChange::press;
+    }
+    return released ? TypistChange::release : TypistChange::none;
+}
+
+const KeyStroke& typist_released_stroke(const Typist& typist) { return typist.strokes[typist.next - 1]; }
+
+const KeyStroke& typist_held_stroke(const Typist& typist) { return typist.strokes[typist.next]; }
+
+void typist_saw_key(Typist& typist, uint64_t cycle) {
+    if (!typist.holding || typist.seen) return;
+    typist.seen = true;
+    typist.seen_cycle = cycle;
+    typist.seen_cycles.push_back(cycle);
+}
+
+void typist_at_keyboard_read(Typist& typist, Keyboard& keyboard, uint64_t cycle) {
+    const TypistChange change = typist_before_read(typist, cycle);
+    if (change == TypistChange::release || change == TypistChange::release_and_press) {
+        present_key_up(keyboard, typist_released_stroke(typist), typist.shift_lock_down);
+    }
+    if (change == TypistChange::press || change == TypistChange::release_and_press) {
+        present_key_down(keyboard, typist_held_stroke(typist), cycle);
+    }
+}
+
+uint8_t typist_read_ascii(Typist& typist, Keyboard& keyboard, uint64_t cycle) {
+    typist_at_keyboard_read(typist, keyboard, cycle);
+    const uint8_t value = keyboard_read_ascii(keyboard);
+    if (typist.holding && (value & ASCII_STROBE_HIGH) == 0) typist_saw_key(typist, cycle);
+    return value;
+}
+
+uint8_t typist_read_matrix(Typist& typist, Keyboard& keyboard, uint64_t cycle) {
+    typist_at_keyboard_read(typist, keyboard, cycle);
+    const uint8_t value = keyboard_read(keyboard);
+    if (typist.holding && row_selected(keyboard, typist_held_stroke(typist).key)) typist_saw_key(typist, cycle);
+    return value;
+}
+
+bool typist_idle(const Typist& typist, uint64_t cycle) {
+    if (typist.holding) {
+        return typist.next + 1 == typist.strokes.size() && typist.seen && cycle >= release_cycle(typist);
+    }
+    return typist.next >= typist.strokes.size();
 }

@@ -23,7 +23,10 @@
 #include "fileio/paths.h"
 #include "sim/boot_run.h"
 #include "sim/machine_profile.h"
+#include "sim/session_script.h"
 #include "sim/typing.h"
+#include "program/program_input.h"
+#include "spindisk/machine_options.h"
 
 const char BOOT_USAGE[] =
     "Usage: spindisk boot IMAGE [OPTIONS]\n"
@@ -35,7 +38,8 @@ const char BOOT_USAGE[] =
     "errors.\n"
     "\n"
     "Options:\n"
-    "  --expect PROGRAM  compare memory at the start with PROGRAM at its load address\n"
+    "  --expect PROGRAM  compare memory at the start with PROGRAM (raw, 65V, cc65,\n"
+    "                    HEX or S-records; raw at the disk's load address)\n"
     "  --machine NAME    c1p (default for 5.25-inch), c1p-2mhz, c4p, c3 (default\n"
     "                    for 8-inch), 400, c2-serial or c3-serial: clock, memory\n"
     "                    map, video and keyboard of that machine; its drive takes\n"
@@ -45,21 +49,27 @@ const char BOOT_USAGE[] =
     "  --rom FILE[@ADDR] boot with the user's ROM (whole pages, 256 bytes to 16 KB)\n"
     "                    at ADDR (hex), or ending at $FFFF; may be given more than\n"
     "                    once (a monitor and a BASIC); not over $C000-$DFFF; RAM\n"
-    "                    ends below the lowest ROM; keys are typed from reset\n"
+    "                    ends below the lowest ROM; keys and a script then run\n"
+    "                    from reset\n"
     "  --keys TEXT       once the program has started, type TEXT: \\r is Return,\n"
     "                    \\e Escape, \\\\ a backslash (any ASCII on the 400 and the\n"
     "                    serial machines)\n"
     "  --keys-file FILE  type the text in FILE (a newline is Return)\n"
-    "  --key-ms N        each key is down N ms, then up N ms (default 50); a key\n"
-    "                    goes down only when the program reads the keyboard\n"
+    "  --key-ms N        a key goes down at the program's first read of the\n"
+    "                    keyboard once it is due (a write is no read), stays down\n"
+    "                    until the program has seen it and N ms have passed, and\n"
+    "                    the next is due N ms later (default 50)\n"
     "  --shift-lock up|down  the latching shift lock (default down: upper case)\n"
-    "  --until TEXT      run on until the screen shows TEXT on one row (may be\n"
+    "  --script FILE     run a session: one step a line, wait TEXT [MS], type TEXT,\n"
+    "                    pause MS, expect TEXT, screen; # comments (not with --keys)\n"
+    "  --until TEXT      run on until video memory shows TEXT on one row (may be\n"
     "                    given more than once: all must appear); fail if not\n"
     "  --screen[=all]    show the monitor's window of the screen (all: the whole\n"
     "                    video memory; a serial machine's terminal, 80 x 24) when\n"
     "                    the run ends\n"
-    "  --run-ms N        how long it runs on, in ms, at most 600000 (default 100\n"
-    "                    with --screen, 60000 with --keys or --until)\n"
+    "  --run-ms N        how long the program runs on after its start, in ms, at\n"
+    "                    most 600000 (default 100; 60000 with --keys, --until or\n"
+    "                    --script); a crash in that time fails the run\n"
     "  --cpu-hz N        CPU clock (default the machine's: 983040 or 1966080)\n"
     "  --index-us N      index pulse length (default 5500 or 3000)\n"
     "  --lead-in-us N    time from the index to a track's first byte (default 11700 or 3200)\n"
@@ -78,8 +88,11 @@ const char BOOT_USAGE[] =
     "PC (24 s measured on a 2-core build machine).\n"
     "8-inch disks with SpinLoad's standard loader need a 2 MHz machine: at about\n"
     "1 MHz it loses bytes (the fast loader of spindisk make --loader fast does not).\n"
-    "Exit status: 0 a good boot (and an intact program with --expect, every\n"
-    "--until text seen), 1 a failed boot, a text that did not appear, an\n"
+    "A program that meets an undocumented opcode or fetches code where there is\n"
+    "no RAM or ROM while it runs on has crashed (it is running data).\n"
+    "Exit status: 0 a good boot and no crash (and an intact program with\n"
+    "--expect, every --until text seen, every script step done), 1 a failed\n"
+    "boot, a crash, a text that did not appear, a script step that failed, an\n"
     "unreadable file or a disk that could not be saved, 2 bad usage.\n";
 
 namespace {
@@ -88,8 +101,9 @@ const char COMMAND_NAME[] = "boot";
 const std::vector<OptionSpec> BOOT_OPTIONS = {
     {"expect", true},  {"screen", false, 0, true}, {"run-ms", true},      {"cpu-hz", true},
     {"index-us", true}, {"lead-in-us", true},   {"max-seconds", true}, {"json", false},
-    {"machine", true},  {"ram", true},          {"rom", true},         {"keys", true},
+    MACHINE_OPTION_SPECS[0], MACHINE_OPTION_SPECS[1], {"rom", true},     {"keys", true},
     {"keys-file", true}, {"key-ms", true},      {"shift-lock", true},  {"until", true},
+    {"script", true},
     {"write-protect", false}, {"save-disk", true}, {"force", false},
 };
 
@@ -98,12 +112,13 @@ constexpr unsigned long long MIN_CPU_HZ = 100000;
 constexpr unsigned long long MAX_CPU_HZ = 100000000;  // far past any OSI board
 constexpr double MAX_SECONDS = 3600.0;
 constexpr double MAX_RUN_MS = 600000.0;            // ten minutes of the machine's time
-constexpr double DEFAULT_SCREEN_RUN_MS = 100.0;
-constexpr double DEFAULT_BENCH_RUN_MS = 60000.0;   // with --keys or --until
+constexpr double DEFAULT_RUN_MS = 100.0;           // the program runs on this long: a crash at once shows
+constexpr double DEFAULT_BENCH_RUN_MS = 60000.0;   // with --keys, --until or --script
 constexpr double DEFAULT_KEY_MS = 50.0;            // seen by a program polling every few ms, below auto-repeat
 constexpr double MIN_KEY_MS = 1.0;
 constexpr double MAX_KEY_MS = 10000.0;
 constexpr uint64_t MAX_KEYS_FILE = 1u << 20;
+constexpr uint64_t MAX_SCRIPT_FILE = 1u << 20;
 constexpr uint64_t MAX_ROM_FILE = MAX_ROM_BYTES;
 constexpr char ROM_ADDRESS_MARK = '@';  // FILE@ADDR
 const char SCREEN_ALL[] = "all";
@@ -121,6 +136,7 @@ struct BenchOptions {
         uint16_t address = 0;
     };
     std::vector<RomOption> roms;
+    std::string script_file;
     std::vector<KeyStroke> keys;  // from --keys; --keys-file's are read with the other files
     std::string keys_file;
     bool has_keys = false;
@@ -183,14 +199,6 @@ bool whole_option(const ParsedArguments& parsed, const char* name, const char* w
     return true;
 }
 
-std::string machine_names() {
-    std::string names;
-    for (size_t i = 0; i < MACHINE_PROFILE_COUNT; i++) {
-        names += (i == 0 ? "" : i + 1 == MACHINE_PROFILE_COUNT ? " or " : ", ") + std::string(MACHINE_PROFILES[i].name);
-    }
-    return names;
-}
-
 bool parse_screen_option(const ParsedArguments& parsed, BootOptions& options, std::string& error) {
     options.screen = parsed.has("screen");
     const std::string value = options.screen ? parsed.values.at("screen") : std::string();
@@ -239,26 +247,24 @@ bool parse_rom_options(const std::vector<std::string>& values, BenchOptions& ben
     return true;
 }
 
-// --machine, --ram, --rom, --keys, --keys-file, --key-ms, --shift-lock, --until.
+// --machine, --ram, --rom, --keys, --keys-file, --key-ms, --shift-lock, --until, --script.
 bool parse_bench_options(const ParsedArguments& parsed, BootOptions& options, std::string& error) {
     BenchOptions& bench = options.bench;
-    if (parsed.has("machine")) {
-        const std::string& name = parsed.values.at("machine");
-        bench.machine = find_machine_profile(name.c_str());
-        if (!bench.machine) {
-            error = "--machine wants " + machine_names() + ", not '" + name + "'";
-            return false;
-        }
-    }
-    unsigned long long kb = bench.ram_kb;
-    if (!whole_option(parsed, "ram", "whole number of KB", MIN_RAM_KB, MAX_RAM_KB, kb, error)) return false;
-    bench.ram_kb = static_cast<unsigned>(kb);
+    MachineChoice choice;
+    if (!parse_machine_choice(parsed, choice, error)) return false;
+    bench.machine = choice.machine;
+    bench.ram_kb = choice.ram_kb;
     bench.has_ram = parsed.has("ram");
     if (parsed.has("rom") && !parse_rom_options(parsed.every.at("rom"), bench, error)) return false;
     if (parsed.has("keys") && parsed.has("keys-file")) {
         error = "give --keys or --keys-file, not both";
         return false;
     }
+    if (parsed.has("script") && (parsed.has("keys") || parsed.has("keys-file"))) {
+        error = "give --script or --keys (--keys-file), not both: a script types with its type steps";
+        return false;
+    }
+    if (parsed.has("script")) bench.script_file = parsed.values.at("script");
     bench.has_keys = parsed.has("keys") || parsed.has("keys-file");
     if (parsed.has("keys") && !parse_typed_text(parsed.values.at("keys"), bench.keys, error, sends_codes(bench))) {
         error = "--keys: " + error;
@@ -353,10 +359,14 @@ bool parse_boot_options(const std::vector<std::string>& args, BootOptions& optio
            decimal_option(parsed, "max-seconds", 0, MAX_SECONDS, options.has_max_seconds, options.max_seconds, error);
 }
 
+// Keys, texts to wait for or a script: the program is being tested.
+bool uses_bench(const BenchOptions& bench) {
+    return bench.has_keys || !bench.until.empty() || !bench.script_file.empty();
+}
+
 // What the program is run on for when --run-ms is not given.
 double default_run_ms(const BootOptions& options) {
-    if (options.bench.has_keys || !options.bench.until.empty()) return DEFAULT_BENCH_RUN_MS;
-    return options.screen ? DEFAULT_SCREEN_RUN_MS : 0;
+    return uses_bench(options.bench) ? DEFAULT_BENCH_RUN_MS : DEFAULT_RUN_MS;
 }
 
 // Emulated time costs real time in proportion to the clock: refuse runs
@@ -375,13 +385,10 @@ bool within_work_bound(const BootSettings& settings, std::string& error) {
 // The disk's machine, changed where the command line says so.
 bool boot_settings(const BootOptions& options, const DiskSignal& signal, BootSettings& settings, std::string& error) {
     settings = default_boot_settings(signal.format);
+    MachineChoice choice;
+    choice.machine = options.bench.machine;
+    if (!check_machine_takes_disk(choice, signal.format, quoted_name(options.image_path), error)) return false;
     if (options.bench.machine) {
-        if (!machine_takes_disk(*options.bench.machine, signal.format)) {
-            const DiskFormat other = signal.format == DiskFormat::full ? DiskFormat::mini : DiskFormat::full;
-            error = "--machine " + std::string(options.bench.machine->name) + " takes " + geometry_for(other).name +
-                    " disks, and " + quoted_name(options.image_path) + " is " + geometry_for(signal.format).name;
-            return false;
-        }
         settings.bench.machine = *options.bench.machine;
         settings.cpu_hz = settings.bench.machine.cpu_hz;
     }
@@ -453,6 +460,18 @@ BenchInputStatus load_roms(const BenchOptions& bench, TestBench& settings, std::
 BenchInputStatus load_bench_inputs(const BenchOptions& bench, TestBench& settings, std::string& error) {
     const BenchInputStatus roms = load_roms(bench, settings, error);
     if (roms != BenchInputStatus::ok) return roms;
+    if (!bench.script_file.empty()) {
+        std::vector<uint8_t> bytes;
+        const WholeFileStatus status = read_whole_file(bench.script_file, MAX_SCRIPT_FILE, bytes);
+        if (status != WholeFileStatus::ok) {
+            error = file_read_error(status, bench.script_file, MAX_SCRIPT_FILE);
+            return BenchInputStatus::failed;
+        }
+        if (!parse_session_script(std::string(bytes.begin(), bytes.end()), settings.script, error, sends_codes(bench))) {
+            error = "--script " + quoted_name(bench.script_file) + " " + error;
+            return BenchInputStatus::bad_usage;
+        }
+    }
     settings.keys = bench.keys;
     if (bench.keys_file.empty()) return BenchInputStatus::ok;
     std::vector<uint8_t> bytes;
@@ -466,6 +485,36 @@ BenchInputStatus load_bench_inputs(const BenchOptions& bench, TestBench& setting
         return BenchInputStatus::bad_usage;
     }
     return BenchInputStatus::ok;
+}
+
+// The --expect file, in any format make reads: raw bytes load where the
+// disk says, the other formats name their own addresses.
+struct ExpectedProgram {
+    Program program;
+    bool own_address = false;
+};
+
+bool read_expected_program(const std::string& path, ExpectedProgram& expected, std::string& error) {
+    std::vector<uint8_t> bytes;
+    const WholeFileStatus status = read_whole_file(path, MAX_PROGRAM_FILE, bytes);
+    if (status != WholeFileStatus::ok) {
+        error = file_read_error(status, path, MAX_PROGRAM_FILE);
+        return false;
+    }
+    if (bytes.empty()) {
+        error = "--expect " + quoted_name(path) + " is empty: there is no program to compare";
+        return false;
+    }
+    const InputFormat format = detect_input_format(bytes.data(), bytes.size());
+    const ProgramRead read = read_program(bytes.data(), bytes.size(), format, 0);
+    if (!read.ok) {
+        const std::string where = read.error.line > 0 ? " line " + std::to_string(read.error.line) : "";
+        error = "--expect " + quoted_name(path) + where + ": " + read.error.message;
+        return false;
+    }
+    expected.program = read.program;
+    expected.own_address = carries_addresses(format);
+    return true;
 }
 
 }  // namespace
@@ -485,12 +534,9 @@ CommandOutput run_boot(const std::vector<std::string>& args) {
         return command_error(quoted_name(options.image_path) + " holds no tracks to boot from");
     }
 
-    std::vector<uint8_t> program;
-    if (!options.expect_path.empty()) {
-        const WholeFileStatus status = read_whole_file(options.expect_path, MAX_PROGRAM_FILE, program);
-        if (status != WholeFileStatus::ok) {
-            return command_error(file_read_error(status, options.expect_path, MAX_PROGRAM_FILE));
-        }
+    ExpectedProgram expected;
+    if (!options.expect_path.empty() && !read_expected_program(options.expect_path, expected, error)) {
+        return command_error(error);
     }
 
     BootSettings settings;
@@ -507,11 +553,12 @@ CommandOutput run_boot(const std::vector<std::string>& args) {
     judge_program_above_ram(report, extras.program_range);
     extras.screen = options.screen;
     extras.screen_all = options.bench.screen_all;
-    extras.bench = options.bench.has_keys || !options.bench.until.empty();
+    extras.bench = uses_bench(options.bench);
     extras.nonzero_bytes_dropped = disk.layout.nonzero_bytes_dropped;
     if (disk.kind == DiskFileKind::hfe) extras.revolution_source = RevolutionSource::hfe_track_length;
     if (!options.expect_path.empty()) {
-        check = check_program(report, program);
+        check = expected.own_address ? check_program_at(report, expected.program.load_address, expected.program.bytes)
+                                     : check_program(report, expected.program.bytes);
         extras.program = &check;
     }
 

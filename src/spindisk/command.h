@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "disk/disk_file.h"  // quoted_name, for every command's messages
+#include "base/text.h"  // quoted_name, for every command's messages
 
 constexpr int STATUS_SUCCESS = 0;
 constexpr int STATUS_FAILURE = 1;

@@ -11,7 +11,7 @@
 #include "disk/image_reader.h"
 #include "image/disk_image.h"
 #include "image/image_builder.h"
-#include "loader/boot_loader.h"
+#include "base/units.h"
 #include "report/json_writer.h"
 #include "report/listing.h"
 #include "spindisk/output_writing.h"
@@ -110,13 +110,14 @@ Rebuild rebuild_command(const ImageFacts& facts) {
     ImageOptions& image = rebuild.image;
     image.format = facts.geometry->format;
     rebuild.options = facts.geometry->format == DiskFormat::full ? " -8" : "";
-    if (facts.boot.mode == BootMode::raw) {
+    if (facts.boot.mode == BootMode::raw_boot_track) {
         rebuild.options += " -t";
-        image.raw_boot = true;
-        image.load_address = BOOT_LOAD_ADDRESS;
+        image.raw_boot_track = true;
+        image.load_address = BOOT_TRACK_ADDRESS;
     } else {
         rebuild.options += " -l" + hex_word(facts.program.load_address) + " -e" + hex_word(facts.boot.exec_address);
         image.load_address = facts.program.load_address;
+        image.has_exec = true;
         image.exec_address = facts.boot.exec_address;
     }
     const LabelFacts& label = facts.label;
@@ -150,7 +151,7 @@ std::string rebuild_difference(const DiskFile& disk, Rebuild& rebuild, const std
     }
     if (!rebuild.why.empty()) return rebuild.why;
     const size_t pages = facts.boot.page_count;
-    if (facts.boot.mode == BootMode::raw && program.size() == pages * PAGE_SIZE) {
+    if (facts.boot.mode == BootMode::raw_boot_track && program.size() == pages * BYTES_PER_PAGE) {
         return "the code's last page ends in a non-zero byte, and SpinLoad -t writes " +
                std::to_string(program.size()) + " bytes as " + count_text(pages + 1, "page");
     }
@@ -161,7 +162,7 @@ std::string rebuild_difference(const DiskFile& disk, Rebuild& rebuild, const std
 }
 
 std::string boot_summary(const ImageFacts& facts) {
-    if (facts.boot.mode == BootMode::raw) {
+    if (facts.boot.mode == BootMode::raw_boot_track) {
         return "load " + format_address(facts.boot.load_address) + ", exec " + format_address(facts.boot.exec_address) +
                " (raw boot code)";
     }
@@ -234,7 +235,7 @@ bool program_to_write(const DiskFile& disk, const ExtractRequest& request, std::
             return false;
         }
         program.resize(static_cast<size_t>(request.wanted));
-    } else if (facts.boot.mode == BootMode::raw) {
+    } else if (facts.boot.mode == BootMode::raw_boot_track) {
         trim_raw_code(facts, program);
     }
     return true;
@@ -266,9 +267,9 @@ std::string extract_summary(const DiskFile& disk, const ExtractRequest& request,
         return json_report({
             {"output", to_stdout ? JSON_NULL : json_string(request.out_name)},
             {"size", json_number(program.size())},
-            {"boot", json_string(facts.boot.mode == BootMode::raw ? "raw" : "loader")},
-            {"loader", facts.boot.mode == BootMode::raw ? JSON_NULL : json_string(loader_info(facts.boot.loader).name)},
-            {"load_address", json_number(facts.boot.mode == BootMode::raw ? facts.boot.load_address
+            {"boot", json_string(facts.boot.mode == BootMode::raw_boot_track ? "raw" : "loader")},
+            {"loader", facts.boot.mode == BootMode::raw_boot_track ? JSON_NULL : json_string(loader_info(facts.boot.loader).name)},
+            {"load_address", json_number(facts.boot.mode == BootMode::raw_boot_track ? facts.boot.load_address
                                                                            : facts.program.load_address)},
             {"exec_address", json_number(facts.boot.exec_address)},
             {"spinload_command", json_string("SpinLoad" + rebuild.options + " " + file_word)},
@@ -280,7 +281,7 @@ std::string extract_summary(const DiskFile& disk, const ExtractRequest& request,
     text += boot_summary(facts) + ": SpinLoad" + rebuild.options + " " + file_word + "\n";
     if (to_stdout) text += "note: FILE stands for a file holding what went to standard output\n";
     if (!difference.empty()) text += NOT_EXACT + difference + "\n";
-    if (facts.boot.mode == BootMode::raw && !request.cut && facts.boot.min_input_size > 0) {
+    if (facts.boot.mode == BootMode::raw_boot_track && !request.cut && facts.boot.min_input_size > 0) {
         text += "note: the image does not record the code's exact length: SpinLoad -t wrote " +
                 std::to_string(facts.boot.min_input_size) + " to " + std::to_string(facts.boot.max_input_size) +
                 " bytes; --size N cuts OUT to N bytes\n";

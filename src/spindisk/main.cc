@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/platform_args.h"
+#include "platform/platform_args.h"
 #include "spindisk/command.h"
 
 namespace {

@@ -11,16 +11,20 @@
 #include "report/make_summary.h"
 #include "spindisk/arguments.h"
 #include "spindisk/command.h"
+#include "spindisk/machine_options.h"
 #include "spindisk/output_writing.h"
 
 const char MAKE_USAGE[] =
     "Usage: spindisk make INPUT [-o OUTPUT] [--load ADDR] [--start ADDR] [--disk 5|8] [--label TEXT]\n"
     "              [--boot-track] [--loader standard|fast] [--input-format auto|raw|65v|cc65|ihex|srec]\n"
-    "              [--output-format 65d|hfe|osi] [--no-verify] [--allow-errors] [--force] [-q] [--json]\n"
+    "              [--output-format 65d|hfe|osi] [--machine NAME] [--ram KB]\n"
+    "              [--no-verify] [--allow-errors] [--force] [-q] [--json]\n"
     "Makes a bootable disk from a program: a raw binary, OSI 65V monitor text,\n"
     "cc65's hybrid output (-u __BOOT__), Intel HEX or S-records. The image is\n"
-    "built as SpinLoad builds it, read back, and booted on the simulated machine;\n"
-    "a disk that would not boot is not written.\n"
+    "built as SpinLoad builds it, read back, and booted on the simulated machine,\n"
+    "where the program then runs on for 100 ms; a disk that would not boot, or\n"
+    "whose program crashes (meets an undocumented opcode, or runs where there is\n"
+    "no RAM or ROM), is not written.\n"
     "\n"
     "Options:\n"
     "  -o, --output OUTPUT  the file to write ('-': standard output); default: INPUT\n"
@@ -31,11 +35,16 @@ const char MAKE_USAGE[] =
     "  --label TEXT         directory label, six characters per entry (as SpinLoad -n)\n"
     "  --boot-track         INPUT is the boot track's own code, run at $2200\n"
     "  --loader L           standard (default: SpinLoad's loader) or fast (8-inch at\n"
-    "                       1 MHz, one revolution a track; verified at 983040 Hz)\n"
+    "                       1 MHz, one revolution a track; verified at 983040 Hz\n"
+    "                       unless --machine names one)\n"
     "  --input-format F     auto (default: by content), raw, 65v, cc65, ihex, srec\n"
     "  --output-format F    65d, hfe or osi (osiemu .os5/.os8); default: by OUTPUT's extension\n"
+    "  --machine NAME       verify on this machine: c1p (default for 5.25-inch),\n"
+    "                       c1p-2mhz, c4p or c3 (default for 8-inch); it sets --disk\n"
+    "  --ram KB             the machine's RAM from $0000, 1 to 48 KB (default 48)\n"
     "  --no-verify          do not boot the disk before writing it\n"
-    "  --allow-errors       write despite error-level findings (shown as warnings)\n"
+    "  --allow-errors       write despite error-level findings and a crash (shown\n"
+    "                       as warnings)\n"
     "  --force              overwrite OUTPUT if it exists\n"
     "  -q, --quiet          no summary, notes or warnings (errors still)\n"
     "  --json               the summary as one JSON object (fields in the README)\n"
@@ -55,7 +64,7 @@ const std::vector<OptionSpec> MAKE_OPTIONS = {
     {"output", true, 'o'},    {"load", true},         {"start", true},        {"disk", true},
     {"label", true},          {"boot-track", false},  {"input-format", true}, {"output-format", true},
     {"no-verify", false},     {"allow-errors", false}, FORCE_OPTION,          QUIET_OPTION,
-    {"loader", true},         JSON_OPTION,
+    {"loader", true},         JSON_OPTION,            MACHINE_OPTION_SPECS[0], MACHINE_OPTION_SPECS[1],
 };
 
 // What the command line asks for beyond make_disk's options.
@@ -108,6 +117,20 @@ bool format_options(const ParsedArguments& parsed, MakeOptions& options, bool& o
     return false;
 }
 
+// --machine and --ram as boot reads them; a named machine without --disk
+// gives the disk a size its drives take (5.25-inch where both are).
+bool machine_options(const ParsedArguments& parsed, MakeOptions& options, std::string& error) {
+    MachineChoice choice;
+    if (!parse_machine_choice(parsed, choice, error)) return false;
+    options.machine = choice.machine;
+    options.ram_kb = choice.ram_kb;
+    if (choice.machine && !parsed.has("disk") && !machine_takes_disk(*choice.machine, options.disk)) {
+        options.disk = options.disk == DiskFormat::full ? DiskFormat::mini : DiskFormat::full;
+    }
+    return check_machine_takes_disk(choice, options.disk,
+                                    "--disk " + std::string(options.disk == DiskFormat::full ? "8" : "5"), error);
+}
+
 // The output's name and format: each from the other when only one is given.
 bool output_choice(const ParsedArguments& parsed, MakeRequest& request, bool output_format_given, std::string& error) {
     MakeOptions& options = request.options;
@@ -145,7 +168,7 @@ bool parse_make_request(const std::vector<std::string>& args, MakeRequest& reque
     request.input = parsed.positional[0];
     MakeOptions& options = request.options;
     options.input_name = request.input == STANDARD_STREAM ? "standard input" : request.input;
-    options.boot_track = parsed.has("boot-track");
+    options.raw_boot_track = parsed.has("boot-track");
     options.verify = !parsed.has("no-verify");
     options.allow_errors = parsed.has("allow-errors");
     request.force = parsed.has("force");
@@ -159,9 +182,11 @@ bool parse_make_request(const std::vector<std::string>& args, MakeRequest& reque
         }
     }
     bool output_format_given = false;
+    if (parsed.has("load")) options.load_text = parsed.values.at("load");
     return address_option(parsed, "load", options.has_load, options.load_address, error) &&
            address_option(parsed, "start", options.has_start, options.start_address, error) &&
            format_options(parsed, options, output_format_given, error) &&
+           machine_options(parsed, options, error) &&
            output_choice(parsed, request, output_format_given, error);
 }
 
@@ -193,7 +218,7 @@ std::string findings_text(const MakeResult& result, bool quiet) {
 
 CommandOutput refused(const MakeResult& result, bool quiet) {
     CommandOutput output;
-    if (result.refused_findings || result.refused_boot) {
+    if (result.refused_findings || result.refused_boot || result.refused_crash) {
         const MakeRefusal words = make_refusal(result);
         output = refusal(words.cause, words.fix, words.override_text);
     } else {

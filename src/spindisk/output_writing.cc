@@ -1,7 +1,7 @@
 // The one way spindisk's commands write a file, word its failures and report it.
 #include "spindisk/output_writing.h"
 
-#include "disk/disk_file.h"
+#include "base/text.h"
 #include "fileio/output_file.h"
 #include "fileio/paths.h"
 

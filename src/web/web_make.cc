@@ -66,8 +66,8 @@ bool output_field(const std::string& name, DiskFileKind& kind, FieldError& error
 // A loader by the name --loader takes ("standard", "fast"), or
 // "boot-track" for code that is the boot track itself (--boot-track).
 bool loader_field(const std::string& name, MakeOptions& options, FieldError& error) {
-    options.boot_track = name == BOOT_TRACK_CHOICE;
-    if (options.boot_track) return true;
+    options.raw_boot_track = name == BOOT_TRACK_CHOICE;
+    if (options.raw_boot_track) return true;
     const LoaderInfo* loader = loader_named(name.c_str());
     if (loader) options.loader = loader->kind;
     else error.text = "no loader '" + name + "'";

@@ -12,7 +12,7 @@ struct ScanCase {
     int32_t load;
     int32_t exec;
     DiskFormat format;
-    bool raw_boot;
+    bool raw_boot_track;
     bool overwrite;
     const char* input;
     const char* output;  // nullptr: none given
@@ -66,10 +66,11 @@ TEST(ParseArguments, ScanTable) {
         EXPECT_EQ(static_cast<int>(r.outcome), static_cast<int>(c.outcome));
         EXPECT_EQ(r.unknown_argument, c.unknown);
         if (c.outcome == ParseOutcome::unknown_argument) continue;
-        EXPECT_EQ(r.options.load_address, c.load);
-        EXPECT_EQ(r.options.exec_address, c.exec);
-        EXPECT_EQ(r.options.format, c.format);
-        EXPECT_EQ(r.options.raw_boot, c.raw_boot);
+        const ImageOptions& image = r.options.image;
+        EXPECT_EQ(r.options.has_load ? image.load_address : -1, c.load);
+        EXPECT_EQ(image.has_exec ? image.exec_address : -1, c.exec);
+        EXPECT_EQ(image.format, c.format);
+        EXPECT_EQ(image.raw_boot_track, c.raw_boot_track);
         EXPECT_EQ(r.options.overwrite, c.overwrite);
         EXPECT_EQ(r.options.input_path, c.input);
         EXPECT_EQ(r.options.has_output_path, c.output != nullptr);
@@ -110,7 +111,7 @@ TEST(ParseArguments, LabelTable) {
         SCOPED_TRACE(c.name);
         const ParseResult r = parse_arguments({"SpinLoad", c.argument, "-l1", "x"});
         ASSERT_EQ(static_cast<int>(r.outcome), static_cast<int>(ParseOutcome::ready));
-        EXPECT_EQ(r.options.label, c.label);
+        EXPECT_EQ(r.options.image.label, c.label);
     }
 }
 
@@ -119,18 +120,18 @@ TEST(ParseArguments, LabelKeepsFirst384Characters) {
     long_label[383] = 'Z';
     long_label[384] = 'Q';
     const ParseResult r = parse_arguments({"SpinLoad", "-n" + long_label, "-l1", "x"});
-    ASSERT_EQ(r.options.label.size(), 384u);
-    EXPECT_EQ(r.options.label.back(), 'Z');
+    ASSERT_EQ(r.options.image.label.size(), 384u);
+    EXPECT_EQ(r.options.image.label.back(), 'Z');
     // Characters, not bytes, are counted: 384 two-byte characters still fit.
     std::string wide;
     for (int i = 0; i < 390; i++) wide += "\xC3\xA9";
     const ParseResult w = parse_arguments({"SpinLoad", "-n" + wide, "-l1", "x"});
-    EXPECT_EQ(w.options.label, std::vector<uint8_t>(384, 0xE9));
+    EXPECT_EQ(w.options.image.label, std::vector<uint8_t>(384, 0xE9));
 }
 
 TEST(ParseArguments, BareLabelOptionEmptiesAnEarlierLabel) {
     const ParseResult r = parse_arguments({"SpinLoad", "-nFOO", "-n", "-l1", "x"});
-    EXPECT_TRUE(r.options.label.empty());
+    EXPECT_TRUE(r.options.image.label.empty());
 }
 
 TEST(HexWord, ValuesAndDigits) {

@@ -20,7 +20,7 @@ ImageFacts read(const Bytes& image) { return read_image(image.data(), image.size
 ImageOptions raw_options(DiskFormat format) {
     ImageOptions options;
     options.format = format;
-    options.raw_boot = true;
+    options.raw_boot_track = true;
     options.load_address = 0x2200;
     return options;
 }
@@ -155,17 +155,17 @@ TEST(ImageReader, TellsTheBootTrackKinds) {
     Bytes elsewhere = build(raw_options(DiskFormat::mini), pattern_bytes(100));
     elsewhere[0] = 0x23;
     const Case cases[] = {
-        {"raw 1 byte", build(raw_options(DiskFormat::mini), pattern_bytes(1)), BootMode::raw, 1, 256, 1, 255, false},
-        {"raw 256 bytes", build(raw_options(DiskFormat::mini), pattern_bytes(256)), BootMode::raw, 2, 512, 256, 511, false},
-        {"raw 2045 bytes", build(raw_options(DiskFormat::mini), pattern_bytes(2045)), BootMode::raw, 8, 2048, 1792, 2045,
+        {"raw 1 byte", build(raw_options(DiskFormat::mini), pattern_bytes(1)), BootMode::raw_boot_track, 1, 256, 1, 255, false},
+        {"raw 256 bytes", build(raw_options(DiskFormat::mini), pattern_bytes(256)), BootMode::raw_boot_track, 2, 512, 256, 511, false},
+        {"raw 2045 bytes", build(raw_options(DiskFormat::mini), pattern_bytes(2045)), BootMode::raw_boot_track, 8, 2048, 1792, 2045,
          false},
-        {"raw 8-inch 3069", build(raw_options(DiskFormat::full), pattern_bytes(3069)), BootMode::raw, 12, 3072, 2816,
+        {"raw 8-inch 3069", build(raw_options(DiskFormat::full), pattern_bytes(3069)), BootMode::raw_boot_track, 12, 3072, 2816,
          3069, false},
-        {"loader byte changed", tampered_loader, BootMode::raw, 2, 512, 256, 511, false},
-        {"final jump changed", no_jump, BootMode::raw, 2, 512, 256, 511, false},
-        {"last loader byte changed", last_byte, BootMode::raw, 2, 512, 256, 511, false},
-        {"9 pages run past a 5.25-inch track", nine_pages, BootMode::raw, 9, 2301, 0, 0, true},
-        {"14 pages on 8-inch", fourteen_pages, BootMode::raw, 14, 3584, 0, 0, false},
+        {"loader byte changed", tampered_loader, BootMode::raw_boot_track, 2, 512, 256, 511, false},
+        {"final jump changed", no_jump, BootMode::raw_boot_track, 2, 512, 256, 511, false},
+        {"last loader byte changed", last_byte, BootMode::raw_boot_track, 2, 512, 256, 511, false},
+        {"9 pages run past a 5.25-inch track", nine_pages, BootMode::raw_boot_track, 9, 2301, 0, 0, true},
+        {"14 pages on 8-inch", fourteen_pages, BootMode::raw_boot_track, 14, 3584, 0, 0, false},
         {"0 pages", no_pages, BootMode::unknown, 0, 0, 0, 0, false},
         {"header names $2300", elsewhere, BootMode::unknown, 1, 0, 0, 0, false},
     };
@@ -522,7 +522,7 @@ TEST(ImageReader, StaysInsideAnyBytes) {
         if (facts.terminator.present) {
             EXPECT_EQ(facts.terminator.track, static_cast<int>(facts.tracks.size() + 1));
         }
-        const size_t expected_size = facts.boot.mode == BootMode::raw ? facts.boot.code_size : extractable;
+        const size_t expected_size = facts.boot.mode == BootMode::raw_boot_track ? facts.boot.code_size : extractable;
         EXPECT_EQ(program_bytes(facts, image.data(), image.size()).size(), expected_size);
         EXPECT_LE(facts.boot.code_size, slot - 3);
         for (const ImageWarning& w : facts.warnings) EXPECT_FALSE(w.message.empty());

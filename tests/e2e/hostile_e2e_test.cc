@@ -236,8 +236,10 @@ struct BreachCase {
     std::vector<std::pair<std::string, Holds>> after;  // besides in.bin and disk.65d, which never change
 };
 
-const Bytes PROGRAM = pattern_bytes(1000, 1);
-const Bytes OTHER_PROGRAM = pattern_bytes(1500, 9);
+// Both load and start at $0300 (-l300), where a JMP to itself keeps the
+// started program from running its pattern as code.
+const Bytes PROGRAM = runnable_pattern(1000, 1, 0x0300);
+const Bytes OTHER_PROGRAM = runnable_pattern(1500, 9, 0x0300);
 const Bytes OLD_BYTES = pattern_bytes(5000, 5);
 const Bytes THEIR_BYTES = {'t', 'h', 'e', 'i', 'r', 's'};
 // Intel HEX that a lenient reader would take: LDA #$01, RTS at $0300, then
@@ -464,7 +466,7 @@ const BreachCase BREACHES[] = {
      1, 0, "spindisk: cannot open '\\x1B[2J\\x07\\xC2\\x9B.65d': no such file\n", {}},
     {"boot that would run for minutes", Tool::spindisk, {"boot", "--cpu-hz", "100000000", "--max-seconds", "3600",
      "disk.65d"}, {}, 0, nullptr, CAPTURED, 2, 0,
-     "spindisk: --cpu-hz 100000000 for 3600 emulated seconds is 360000000000 cycles; the most is 10000000000 "
+     "spindisk: --cpu-hz 100000000 for 3600.1 emulated seconds is 360010000000 cycles; the most is 10000000000 "
      "(lower --cpu-hz, --max-seconds or --run-ms)\nTry 'spindisk boot --help'.\n", {}},
 };
 
@@ -506,6 +508,47 @@ TEST(Hostile, PosixOnlyOutputBreaches) {
         EXPECT_EQ(r.signal, c.signal);
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(tree_of(dir.path()), expected_tree(c));
+    }
+}
+
+// A signal the caller ignores stays ignored: a run started under nohup
+// (SIGHUP ignored) that gets a hang-up while its output's temporary file is
+// complete writes the output as if nothing had happened.
+TEST(Hostile, PosixOnlyIgnoredHangupStaysIgnored) {
+    const struct {
+        const char* name;
+        Tool tool;
+        std::vector<std::string> args;
+        std::string output;
+        Holds holds;
+    } cases[] = {
+        {"SpinLoad", Tool::spinload, {"-l300", "in.bin", "new.65d"}, "new.65d", Holds::image},
+        {"spindisk hfe", Tool::spindisk, {"hfe", "disk.65d", "out.hfe"}, "out.hfe", Holds::hfe},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        write_file(dir.file("in.bin"), PROGRAM);
+        write_file(dir.file("disk.65d"), image_of(PROGRAM));
+        ProcessOptions options;
+        options.working_directory = dir.path().string();
+        options.ignored_signals = {SIGHUP};
+        options.environment = stop_at_first_fsync_environment();
+        bool stopped = false;
+        options.on_stop = [&](pid_t pid) {
+            stopped = true;
+            kill(pid, SIGHUP);
+        };
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), c.tool == Tool::spinload ? spinload_binary() : spindisk_binary());
+        const ProcessResult r = run_process(args, options);
+
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::map<std::string, Bytes> expected = {
+            {"in.bin", PROGRAM}, {"disk.65d", image_of(PROGRAM)}, {c.output, expected_content(c.holds)}};
+        EXPECT_EQ(tree_of(dir.path()), expected);
     }
 }
 

@@ -13,17 +13,24 @@ namespace {
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(HfeBootE2E, ImageToHfeToBoot) {
-    struct Case { const char* name; std::vector<std::string> options; size_t size; std::string lead_in; int status; };
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        uint16_t load, start;  // the program waits in a loop at its start
+        size_t size;
+        std::string lead_in;
+        int status;
+    };
     const Case cases[] = {
-        {"5.25-inch", {"-l0300"}, 5000, "", 0},
-        {"8-inch", {"-8", "-l0400", "-e0500"}, 7000, "", 0},
+        {"5.25-inch", {"-l0300"}, 0x0300, 0x0300, 5000, "", 0},
+        {"8-inch", {"-8", "-l0400", "-e0500"}, 0x0400, 0x0500, 7000, "", 0},
         // The sector mark passes during the index pulse: the disk cannot boot.
-        {"lead-in inside the index pulse", {"-l0300"}, 5000, "1000", 1},
+        {"lead-in inside the index pulse", {"-l0300"}, 0x0300, 0x0300, 5000, "1000", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        write_file(dir.file("prog.bin"), pattern_bytes(c.size, 8));
+        write_file(dir.file("prog.bin"), runnable_pattern(c.size, 8, c.start, static_cast<uint16_t>(c.start - c.load)));
         std::vector<std::string> make = {spinload_binary()};
         make.insert(make.end(), c.options.begin(), c.options.end());
         make.insert(make.end(), {dir.file("prog.bin"), dir.file("prog.65d")});

@@ -100,7 +100,7 @@ TEST(BootTrack, RawModePageCountAndCode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         ImageOptions options = loader_options(DiskFormat::mini, 0x2200);
-        options.raw_boot = true;
+        options.raw_boot_track = true;
         const Bytes code = pattern_bytes(c.size, static_cast<uint32_t>(c.size));
         const std::vector<uint8_t> image = build(options, code);
         EXPECT_EQ(image[0], 0x22);
@@ -116,15 +116,15 @@ TEST(BootTrack, RawModePageCountAndCode) {
         }
     }
     ImageOptions full = loader_options(DiskFormat::full, 0x2200);
-    full.raw_boot = true;
+    full.raw_boot_track = true;
     EXPECT_EQ(build(full, Bytes(3069, 1))[2], 12);
 }
 
 TEST(BootTrack, RawModeIgnoresLoadAndExecAddresses) {
     ImageOptions plain = loader_options(DiskFormat::mini, 0x2200);
-    plain.raw_boot = true;
+    plain.raw_boot_track = true;
     ImageOptions addressed = loader_options(DiskFormat::mini, 0x1000, 0x2000);
-    addressed.raw_boot = true;
+    addressed.raw_boot_track = true;
     const Bytes code = pattern_bytes(700);
     EXPECT_EQ(build(plain, code), build(addressed, code));
 }

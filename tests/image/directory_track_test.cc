@@ -49,7 +49,7 @@ void expect_default_label(const std::vector<uint8_t>& slot, uint8_t track_bcd) {
 ImageOptions labelled(DiskFormat format, const std::vector<uint8_t>& label, bool raw = false) {
     ImageOptions options = loader_options(format, raw ? 0x2200 : 0x0300);
     options.label = label;
-    options.raw_boot = raw;
+    options.raw_boot_track = raw;
     return options;
 }
 

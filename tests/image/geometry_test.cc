@@ -48,7 +48,7 @@ TEST(Geometry, FormattedImageHasHeadersOnEveryTrackButZero) {
         const DiskGeometry& g = geometry_for(format);
         SCOPED_TRACE(g.name);
         ImageOptions options = loader_options(format, 0x2200);
-        options.raw_boot = true;
+        options.raw_boot_track = true;
         const std::vector<uint8_t> image = build(options, Bytes{0xEA});
         ASSERT_EQ(image.size(), g.image_size);
         for (int t = 1; t < g.track_count; t++) {
@@ -66,7 +66,7 @@ TEST(Geometry, FormattedImageHasHeadersOnEveryTrackButZero) {
     }
     // The spot checks worked out by hand.
     ImageOptions options = loader_options(DiskFormat::mini, 0x2200);
-    options.raw_boot = true;
+    options.raw_boot_track = true;
     const std::vector<uint8_t> mini = build(options, Bytes{0xEA});
     EXPECT_EQ(mini[2304 + 2], 0x01);
     EXPECT_EQ(mini[89856 + 2], 0x39);

@@ -8,11 +8,13 @@
 #include "image/image_builder.h"
 #include "support/temp_dir.h"
 
-inline ImageOptions loader_options(DiskFormat format, int32_t load, int32_t exec = -1) {
+// exec -1: none given, the loader jumps to the load address.
+inline ImageOptions loader_options(DiskFormat format, uint16_t load, int32_t exec = -1) {
     ImageOptions options;
     options.format = format;
     options.load_address = load;
-    options.exec_address = exec;
+    options.has_exec = exec >= 0;
+    options.exec_address = static_cast<uint16_t>(exec);
     return options;
 }
 

@@ -88,6 +88,9 @@ TEST(ProgramFormats, SRecords) {
          0, ""},
         {"data and count, no start (srec_cat)", "S1060300A90160EC\nS1040305EA09\nS5030002FA\n", true, 0x0300,
          TWO_PIECES, false, 0, 0, ""},
+        // srec_cat's default output: the S0 header is no data record, so the count says 1.
+        {"header, data, count, start (srec_cat's default)",
+         "S00600004844521B\nS1060300A90160EC\nS5030001FB\nS9030300F9\n", true, 0x0300, PROGRAM, true, 0x0300, 0, ""},
         {"24-bit data and start", "S207000300A90160EB\nS804000300F8\n", true, 0x0300, PROGRAM, true, 0x0300, 0, ""},
         {"bad checksum", "S1060300A9016000\n", false, 0, {}, false, 0, 1, "checksum $00 should be $EC"},
         {"odd digit count", "S1060300A90160E\n", false, 0, {}, false, 0, 1, "an odd number of hex digits (13)"},

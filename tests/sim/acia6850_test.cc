@@ -2,6 +2,7 @@
 // overruns, master reset, and listening from the middle of a frame.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,148 @@ TEST(Acia6850, SevenBitWordsAndOddParity) {
     acia_receive(acia, line_of(bits), bits.size());
     EXPECT_EQ(acia_status(acia), ACIA_STATUS_RECEIVE_FULL | ACIA_STATUS_TRANSMIT_EMPTY);
     EXPECT_EQ(acia_read_data(acia), 0x41);
+}
+
+TEST(Acia6850, TheOnlyStartBitOfANewLineIsFoundAWholeRevolutionOn) {
+    // The head moves from a track of spaces to one whose single start bit is
+    // where the head lands: heard with the old track's space before it, it is
+    // no start bit then, but it is one revolution later.
+    const std::vector<uint8_t> spaces(13, LINE_SPACE);
+    const std::vector<uint8_t> one_start = line_bits("0 111111111111");
+    Acia6850 acia = configured_at(0);
+    acia_receive(acia, line_of(spaces), 26);
+    EXPECT_EQ(acia.previous_level, LINE_SPACE);
+    acia_receive(acia, line_of(one_start), 40);  // in one look
+    EXPECT_FALSE(acia.hunting);
+    EXPECT_EQ(acia.frame_start, 39u);
+}
+
+// The receiver looked at one bit time after another, as plainly as it can be
+// written: the model the receiver's skipping from one possible start bit to
+// the next must match in every state it can be caught in.
+struct PlainReceiver {
+    uint64_t divide;
+    unsigned samples_per_frame;
+    uint8_t data_mask;
+    uint64_t t = 0;
+    bool hunting = true;
+    uint8_t previous = LINE_MARK;
+    uint64_t frame_start = 0;
+    unsigned samples = 0;
+    uint16_t shift = 0;
+    uint64_t frames = 0;
+    // The data register: the first frame since it was last read.
+    bool holding = false;
+    uint8_t held = 0;
+
+    void run(const std::vector<uint8_t>& bits, uint64_t until) {
+        for (; t < until; t++) {
+            const uint8_t level = bits[t % bits.size()];
+            if (hunting) {
+                if (!(previous == LINE_MARK && level == LINE_SPACE)) {
+                    previous = level;
+                    continue;
+                }
+                hunting = false;
+                frame_start = t;
+                samples = 0;
+                shift = 0;
+            }
+            if (t != frame_start + divide / 2 + samples * divide) continue;
+            shift = static_cast<uint16_t>(shift | level << samples);
+            samples++;
+            if (samples == 1 && level == LINE_MARK) {
+                hunting = true;
+                previous = LINE_MARK;
+            } else if (samples == samples_per_frame) {
+                frames++;
+                if (!holding) held = static_cast<uint8_t>((shift >> 1) & data_mask);
+                holding = true;
+                hunting = true;
+                previous = level;
+            }
+        }
+    }
+};
+
+// Lines of every sort the disk gives and some it does not: frames, long
+// runs of either level, noise, and lengths from one bit up.
+std::vector<uint8_t> random_line(std::mt19937& random) {
+    std::vector<uint8_t> bits;
+    const size_t length = 1 + random() % 400;
+    while (bits.size() < length) {
+        switch (random() % 4) {
+        case 0: {
+            uint8_t frame[SERIAL_FRAME_BITS];
+            encode_serial_frame(static_cast<uint8_t>(random()), frame);
+            bits.insert(bits.end(), frame, frame + SERIAL_FRAME_BITS);
+            break;
+        }
+        case 1: bits.insert(bits.end(), random() % 60, LINE_MARK); break;
+        case 2: bits.insert(bits.end(), random() % 60, LINE_SPACE); break;
+        default:
+            for (unsigned i = random() % 20; i > 0; i--) bits.push_back(static_cast<uint8_t>(random() & 1));
+        }
+    }
+    bits.resize(length);
+    return bits;
+}
+
+TEST(Acia6850, SkippingToTheNextStartBitOrFrameEndMatchesLookingAtEveryBitTime) {
+    std::mt19937 random(6850);
+    const struct {
+        uint8_t control;
+        uint64_t divide;
+        unsigned samples;
+    } formats[] = {{CONFIGURE, 1, 11}, {CONFIGURE | 0x01, 16, 11}, {0x0C, 1, 10}};
+    for (int round = 0; round < 600; round++) {
+        // Two lines, as when the head steps from one track to another between looks.
+        const std::vector<uint8_t> lines[2] = {random_line(random), random_line(random)};
+        const auto& format = formats[round % 3];
+        SCOPED_TRACE("round " + std::to_string(round));
+        Acia6850 acia;
+        acia_write_control(acia, RESET, 0);
+        acia_write_control(acia, format.control, 0);
+        PlainReceiver plain{format.divide, format.samples, static_cast<uint8_t>(format.samples == 11 ? 0xFF : 0x7F)};
+        // A reader that leaves the bits for later while acia_quiet_before
+        // says nothing can show, as the machine's polls do; when the line
+        // changes it receives up to the change first.
+        Acia6850 lazy = acia;
+        const std::vector<uint8_t>* lazy_line = &lines[0];
+        uint64_t until = 0;
+        uint64_t until_before = 0;
+        for (int look = 0; look < 40; look++) {
+            // Looks a bit time apart, a few apart, and revolutions apart.
+            const std::vector<uint8_t>& bits = lines[look < 20 ? 0 : random() % 2];
+            const uint64_t spans[] = {1, 1 + random() % 16, 1 + random() % (3 * bits.size()), 1 + random() % (20 * bits.size())};
+            until += spans[random() % 4];
+            if (&bits != lazy_line) acia_receive(lazy, line_of(*lazy_line), until_before);
+            lazy_line = &bits;
+            const uint64_t until_before_look = until_before;
+            until_before = until;
+            if (!acia_quiet_before(lazy, line_of(bits), until)) acia_receive(lazy, line_of(bits), until);
+            acia_receive(acia, line_of(bits), until);
+            plain.run(bits, until);
+            ASSERT_EQ(acia_status(lazy), acia_status(acia)) << "from " << until_before_look << " to " << until;
+            ASSERT_EQ(lazy.frames, acia.frames);
+            ASSERT_EQ(acia.hunting, plain.hunting) << "at bit time " << until;
+            ASSERT_EQ(acia.previous_level, plain.previous) << "at bit time " << until;
+            ASSERT_EQ(acia.frames, plain.frames) << "at bit time " << until;
+            if (!acia.hunting) {
+                ASSERT_EQ(acia.frame_start, plain.frame_start) << "at bit time " << until;
+                ASSERT_EQ(acia.samples, plain.samples) << "at bit time " << until;
+                ASSERT_EQ(acia.shift, plain.shift) << "at bit time " << until;
+            }
+            ASSERT_EQ(acia.full, plain.holding) << "at bit time " << until;
+            if (acia.full) {
+                ASSERT_EQ(acia_read_data(acia), plain.held) << "at bit time " << until;
+                ASSERT_EQ(acia_read_data(lazy), plain.held) << "at bit time " << until;
+                if (acia.full) acia_read_data(acia);  // the overrun shown, the same byte again
+                if (lazy.full) acia_read_data(lazy);
+                plain.holding = false;
+            }
+        }
+    }
 }
 
 // The transmitter's line, bit times from..to-1, as text.

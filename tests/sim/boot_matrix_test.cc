@@ -22,12 +22,13 @@ struct BuiltDisk {
     DiskSignal signal;
 };
 
-ImageOptions options_for(DiskFormat format, int32_t load, int32_t exec = -1, bool raw = false) {
+ImageOptions options_for(DiskFormat format, uint16_t load, int32_t exec = -1, bool raw = false) {
     ImageOptions options;
     options.format = format;
     options.load_address = load;
-    options.exec_address = exec;
-    options.raw_boot = raw;
+    options.has_exec = exec >= 0;
+    options.exec_address = static_cast<uint16_t>(exec);
+    options.raw_boot_track = raw;
     return options;
 }
 

@@ -87,7 +87,7 @@ DiskSignal raw_boot_disk(DiskFormat format, const ProgramBytes& code) {
     const DiskGeometry& g = geometry_for(format);
     ImageOptions options;
     options.format = format;
-    options.raw_boot = true;
+    options.raw_boot_track = true;
     options.load_address = 0x2200;
     DiskImage image;
     allocate_image(g, image);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -847,6 +848,10 @@ TEST(Cpu6502Undocumented, StopsReportingOpcodeAndAddressAndStaysStopped)
     }
 }
 
+// The documented opcodes and $EB, the NMOS 6502's second SBC # (software tells the NMOS chip
+// from a 65C02 with it).
+constexpr uint8_t SECOND_SBC_IMMEDIATE = 0xEB;
+
 TEST(Cpu6502Undocumented, ExactlyTheDocumentedOpcodesExecute)
 {
     int documented = 0;
@@ -856,7 +861,10 @@ TEST(Cpu6502Undocumented, ExactlyTheDocumentedOpcodesExecute)
         m.load(ORIGIN, {static_cast<uint8_t>(opcode)});
         m.cpu.pc = ORIGIN;
         const int cycles = m.step();
-        if (cpu_mnemonic(static_cast<uint8_t>(opcode)) != nullptr) {
+        if (opcode == SECOND_SBC_IMMEDIATE) {
+            EXPECT_FALSE(m.cpu.stopped);
+            EXPECT_EQ(cycles, 2);
+        } else if (cpu_mnemonic(static_cast<uint8_t>(opcode)) != nullptr) {
             ++documented;
             EXPECT_FALSE(m.cpu.stopped);
             // Zeroed memory and registers cross no page; with every flag clear, BPL, BVC, BCC
@@ -870,6 +878,23 @@ TEST(Cpu6502Undocumented, ExactlyTheDocumentedOpcodesExecute)
         }
     }
     EXPECT_EQ(documented, 151);
+}
+
+// $EB subtracts as $E9 does: $50 - $30 with the carry set (no borrow in) is $20, and the carry
+// stays set (no borrow out).
+TEST(Cpu6502Undocumented, TheSecondSbcImmediateSubtractsAsTheFirst)
+{
+    for (const uint8_t opcode : {uint8_t{0xE9}, SECOND_SBC_IMMEDIATE}) {
+        SCOPED_TRACE(static_cast<int>(opcode));
+        Machine<FlatBus> m;
+        m.load(ORIGIN, {opcode, 0x30});
+        m.cpu.pc = ORIGIN;
+        set_regs(m.cpu, {0x50, 0, 0, 0xFF, U | C});
+        EXPECT_EQ(m.step(), 2);
+        EXPECT_EQ(m.cpu.a, 0x20);  // $50 - $30, no borrow
+        EXPECT_EQ(m.cpu.p & C, C);
+        EXPECT_EQ(m.cpu.pc, ORIGIN + 2);
+    }
 }
 
 TEST(Cpu6502Mnemonics, InstructionsOutsideTheGroupMatrices)
@@ -961,6 +986,94 @@ TEST(Cpu6502Program, DecimalCounterThroughASubroutine)
     EXPECT_EQ(m.cpu.stop_address, 0x020C);
     expect_regs(m.cpu, {0x12, 0x00, 0x00, 0xFD, U | I | Z});
     expect_memory(m.bus, {{0x01FD, 0x02}, {0x01FC, 0x07}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// cpu_run: the same bus cycles and end as stepping, with a limit and breakpoints.
+
+// The decimal counter of the test above, with a stop marker after it.
+const std::vector<uint8_t> COUNTER = {0xF8, 0xA9, 0x00, 0xA2, 0x0C, 0x20, 0x10, 0x02, 0xCA, 0xD0, 0xFA, 0xD8, STOP_MARKER};
+const std::vector<uint8_t> ADD_ONE = {0x18, 0x69, 0x01, 0x60};
+constexpr uint16_t COUNTER_LOOP = 0x0205;
+constexpr uint16_t COUNTER_ADD_ONE = 0x0210;
+
+Machine<RecordingBus> counter_machine()
+{
+    Machine<RecordingBus> m;
+    m.load(ORIGIN, COUNTER);
+    m.load(COUNTER_ADD_ONE, ADD_ONE);
+    m.cpu.pc = ORIGIN;
+    return m;
+}
+
+void expect_same_cpu(const Cpu6502& left, const Cpu6502& right)
+{
+    EXPECT_EQ(left.pc, right.pc);
+    expect_regs(left, {right.a, right.x, right.y, right.s, right.p});
+    EXPECT_EQ(left.cycles, right.cycles);
+    EXPECT_EQ(left.stopped, right.stopped);
+    EXPECT_EQ(left.stop_opcode, right.stop_opcode);
+    EXPECT_EQ(left.stop_address, right.stop_address);
+}
+
+TEST(Cpu6502Run, MakesTheSameAccessesInTheSameCyclesAsSteppingAndStopsAlike)
+{
+    Machine<RecordingBus> stepped = counter_machine();
+    stepped.run();
+    // Limits that fall inside an instruction, on its first cycle, and past the end.
+    for (uint64_t limit : {uint64_t{1}, uint64_t{7}, uint64_t{100}, uint64_t{258}, uint64_t{100000}}) {
+        SCOPED_TRACE(limit);
+        Machine<RecordingBus> run = counter_machine();
+        cpu_run(run.cpu, run.bus, limit);
+        Machine<RecordingBus> step = counter_machine();
+        while (step.cpu.cycles < limit && step.step() != 0) {
+        }
+        expect_same_cpu(run.cpu, step.cpu);
+        EXPECT_EQ(run.bus.accesses, step.bus.accesses);
+        EXPECT_EQ(run.bus.cycles, step.bus.cycles);
+        if (limit < 259) {
+            EXPECT_GE(run.cpu.cycles, limit);  // whole instructions: it may end past the limit
+        }
+    }
+    Machine<RecordingBus> run = counter_machine();
+    cpu_run(run.cpu, run.bus, UINT64_MAX);
+    expect_same_cpu(run.cpu, stepped.cpu);
+    EXPECT_EQ(run.bus.cycles, stepped.bus.cycles);
+    EXPECT_TRUE(run.cpu.stopped);
+    cpu_run(run.cpu, run.bus, UINT64_MAX);  // a stopped CPU stays put
+    EXPECT_EQ(run.cpu.cycles, 259u);
+    EXPECT_EQ(run.bus.cycles.size(), stepped.bus.cycles.size());
+}
+
+TEST(Cpu6502Run, StopsBeforeTheInstructionAtABreakpointTheFirstIncluded)
+{
+    auto breakpoints = std::make_unique<CpuBreakpoints>();
+    cpu_break_at(*breakpoints, COUNTER_ADD_ONE, 0x04);
+    EXPECT_EQ(breakpoints->at[COUNTER_ADD_ONE], 0x04);
+    Machine<RecordingBus> m = counter_machine();
+    // SED, LDA, LDX, JSR: 2 + 2 + 2 + 6 cycles, and CLC at the subroutine not yet fetched.
+    EXPECT_TRUE(cpu_run(m.cpu, m.bus, UINT64_MAX, *breakpoints));
+    EXPECT_EQ(m.cpu.pc, COUNTER_ADD_ONE);
+    EXPECT_EQ(m.cpu.cycles, 12u);
+    EXPECT_EQ(m.bus.accesses.back(), rd(0x0207, 0x02));
+    // Run again from there: the breakpoint under pc holds it where it is.
+    EXPECT_TRUE(cpu_run(m.cpu, m.bus, UINT64_MAX, *breakpoints));
+    EXPECT_EQ(m.cpu.cycles, 12u);
+    // One step past it, and the next visit is one loop later: CLC, ADC, RTS, DEX, BNE taken, JSR.
+    EXPECT_EQ(m.step(), 2);
+    EXPECT_TRUE(cpu_run(m.cpu, m.bus, UINT64_MAX, *breakpoints));
+    EXPECT_EQ(m.cpu.cycles, 12u + 2 + 2 + 6 + 2 + 3 + 6);
+    // The limit wins when both are due: the breakpoint is not looked at once the count is reached.
+    EXPECT_EQ(m.step(), 2);
+    EXPECT_FALSE(cpu_run(m.cpu, m.bus, m.cpu.cycles + 1, *breakpoints));
+    // A breakpoint elsewhere on a page that holds one does not stop the run.
+    cpu_break_at(*breakpoints, COUNTER_ADD_ONE, 0);
+    auto other = std::make_unique<CpuBreakpoints>();
+    cpu_break_at(*other, 0x02FF, 0x01);
+    Machine<RecordingBus> whole = counter_machine();
+    EXPECT_FALSE(cpu_run(whole.cpu, whole.bus, UINT64_MAX, *other));
+    EXPECT_TRUE(whole.cpu.stopped);
+    EXPECT_EQ(whole.cpu.cycles, 259u);
 }
 
 }  // namespace

@@ -43,6 +43,17 @@ const KeyCase SHIFTED_KEYS[] = {
 constexpr int SHIFT_LOCK_COLUMN = 0, LEFT_SHIFT_COLUMN = 2;
 constexpr uint64_t HOLD = 1000;
 
+uint8_t select_all_rows(KeyboardPolarity polarity) {
+    return polarity == KeyboardPolarity::active_low ? 0x00 : 0xFF;
+}
+
+// The program reads the keyboard with every row selected, as a "key down?"
+// poll does: the typist acts and the read sees whatever key is down.
+void poll(Typist& typist, Keyboard& keyboard, uint64_t cycle) {
+    keyboard_write(keyboard, select_all_rows(keyboard.polarity));
+    typist_read_matrix(typist, keyboard, cycle);
+}
+
 uint8_t select_row(KeyboardPolarity polarity, int row) {
     const auto bit = static_cast<uint8_t>(1u << row);
     return polarity == KeyboardPolarity::active_low ? static_cast<uint8_t>(~bit) : bit;
@@ -64,7 +75,7 @@ void check_typed(const KeyCase& expected, bool lock_down_while_held, KeyboardPol
     ASSERT_TRUE(key_stroke_for(expected.c, stroke));
     typist.strokes = {stroke};
     typist_start(typist, 0);
-    typist_at_keyboard(typist, keyboard, 10);
+    poll(typist, keyboard, 10);
     for (int row = 0; row < KEYBOARD_ROWS; row++) {
         SCOPED_TRACE(row);
         uint8_t want = row == expected.row ? static_cast<uint8_t>(1u << expected.column) : 0;
@@ -74,7 +85,7 @@ void check_typed(const KeyCase& expected, bool lock_down_while_held, KeyboardPol
         }
         EXPECT_EQ(pressed_in_row(keyboard, row), want);
     }
-    typist_at_keyboard(typist, keyboard, 10 + HOLD);
+    poll(typist, keyboard, 10 + HOLD);
     for (int row = 0; row < KEYBOARD_ROWS; row++) {
         EXPECT_EQ(pressed_in_row(keyboard, row), row == 0 ? 1u << SHIFT_LOCK_COLUMN : 0u) << "row " << row << " after";
     }
@@ -174,8 +185,9 @@ TEST(Typing, TextThatCannotBeTyped) {
     }
 }
 
-// A key goes down at the first look at the keyboard once the typist is
-// ready, stays down HOLD cycles, and the next waits HOLD more after that.
+// A key goes down at the first read once it is due, stays down until the
+// program has seen it and HOLD cycles have passed, and the next is due HOLD
+// after it came up.
 TEST(Typing, TheTypistWaitsForTheProgram) {
     Keyboard keyboard = keyboard_power_on(KeyboardPolarity::active_high, true);
     Typist typist;
@@ -183,25 +195,75 @@ TEST(Typing, TheTypistWaitsForTheProgram) {
     std::string error;
     ASSERT_TRUE(parse_typed_text("AB", typist.strokes, error));
     const KeyPosition a{1, 6}, b{2, 4};
-    typist_at_keyboard(typist, keyboard, 0);
+    poll(typist, keyboard, 0);
     EXPECT_FALSE(keyboard_is_pressed(keyboard, a)) << "not started";
     typist_start(typist, 100);
-    typist_at_keyboard(typist, keyboard, 99);
+    poll(typist, keyboard, 99);
     EXPECT_FALSE(keyboard_is_pressed(keyboard, a));
-    typist_at_keyboard(typist, keyboard, 5000);  // the program is late: A goes down now
+    poll(typist, keyboard, 5000);  // the program is late: A goes down now, and is seen
     EXPECT_TRUE(keyboard_is_pressed(keyboard, a));
-    typist_at_keyboard(typist, keyboard, 5000 + HOLD - 1);
+    poll(typist, keyboard, 5000 + HOLD - 1);
     EXPECT_TRUE(keyboard_is_pressed(keyboard, a));
-    typist_at_keyboard(typist, keyboard, 5000 + HOLD);
+    EXPECT_FALSE(typist_idle(typist, 5000 + HOLD));
+    poll(typist, keyboard, 5000 + HOLD);
     EXPECT_FALSE(keyboard_is_pressed(keyboard, a));
-    typist_at_keyboard(typist, keyboard, 5000 + 2 * HOLD - 1);
+    poll(typist, keyboard, 5000 + 2 * HOLD - 1);
     EXPECT_FALSE(keyboard_is_pressed(keyboard, b));
-    typist_at_keyboard(typist, keyboard, 9000);
+    poll(typist, keyboard, 9000);
     EXPECT_TRUE(keyboard_is_pressed(keyboard, b));
     EXPECT_EQ(typist.pressed_cycles, (std::vector<uint64_t>{5000, 9000}));
-    typist_at_keyboard(typist, keyboard, 20000);
+    EXPECT_EQ(typist.seen_cycles, (std::vector<uint64_t>{5000, 9000}));
+    EXPECT_TRUE(typist_idle(typist, 9000 + HOLD)) << "B is seen and due up: a type step is over";
+    poll(typist, keyboard, 20000);
     EXPECT_FALSE(keyboard_is_pressed(keyboard, b));
     EXPECT_EQ(typist_keys_typed(typist), 2u);
+}
+
+// What the program's reads do to a key, on both boards: a read of another
+// row does not see it, so it stays down however long that takes; once a
+// read of its own row has seen it, it comes up at the next read HOLD after
+// it went down, or at once when the program saw it only after that. The
+// next key is due HOLD after the release.
+TEST(Typing, AKeyStaysDownUntilTheProgramHasSeenIt) {
+    struct Read {
+        uint64_t cycle;
+        int row;       // the row selected for the read
+        bool a_down;   // after the read
+    };
+    struct Case {
+        const char* name;
+        std::vector<Read> reads;
+        std::vector<uint64_t> seen;
+        uint64_t b_due;  // the first cycle B may go down
+    } cases[] = {
+        {"seen at once", {{10, 1, true}, {10 + HOLD - 1, 1, true}, {10 + HOLD, 1, false}}, {10}, 10 + 2 * HOLD},
+        {"other rows only, then seen late",
+         {{10, 2, true}, {10 + 5 * HOLD, 3, true}, {10 + 9 * HOLD, 1, true}, {10 + 9 * HOLD + 1, 2, false}},
+         {10 + 9 * HOLD},
+         10 + 10 * HOLD},
+        {"seen half way", {{10, 0, true}, {10 + HOLD / 2, 1, true}, {10 + HOLD, 7, false}}, {10 + HOLD / 2}, 10 + 2 * HOLD},
+    };
+    for (const KeyboardPolarity polarity : {KeyboardPolarity::active_low, KeyboardPolarity::active_high}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            Keyboard keyboard = keyboard_power_on(polarity, true);
+            Typist typist;
+            typist.hold_cycles = typist.gap_cycles = HOLD;
+            std::string error;
+            ASSERT_TRUE(parse_typed_text("AB", typist.strokes, error));
+            typist_start(typist, 0);
+            for (const Read& read : c.reads) {
+                keyboard_write(keyboard, select_row(polarity, read.row));
+                typist_read_matrix(typist, keyboard, read.cycle);
+                EXPECT_EQ(keyboard_is_pressed(keyboard, KeyPosition{1, 6}), read.a_down) << "at " << read.cycle;
+            }
+            EXPECT_EQ(typist.seen_cycles, c.seen);
+            poll(typist, keyboard, c.b_due - 1);
+            EXPECT_EQ(typist_keys_typed(typist), 1u) << "B is not yet due";
+            poll(typist, keyboard, c.b_due);
+            EXPECT_EQ(typist_keys_typed(typist), 2u);
+        }
+    }
 }
 
 // With --shift-lock up the latch is up between keys and while a key that
@@ -217,7 +279,7 @@ TEST(Typing, TheShiftLockWhereTheUserLeftIt) {
     const bool expected[] = {false, false, true, false};  // 1 down, up, A down, up
     for (int step = 0; step < 4; step++) {
         SCOPED_TRACE(step);
-        typist_at_keyboard(typist, keyboard, static_cast<uint64_t>(step) * HOLD);
+        poll(typist, keyboard, static_cast<uint64_t>(step) * HOLD);
         EXPECT_EQ(keyboard_is_pressed(keyboard, KEY_SHIFT_LOCK), expected[step]);
     }
 }

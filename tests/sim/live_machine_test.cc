@@ -74,4 +74,29 @@ TEST(LiveMachine, ThePresentVisitCountsItsRevolutionsSoFar) {
     EXPECT_EQ(live->machine.watch.visits.back().left_cycle, 0u);
 }
 
+// The page's keyboard is the same typist as spindisk boot's: a key waits
+// for the program's first read. The started program here only loops, so
+// the key never goes down; a read of the keyboard puts it down at once.
+TEST(LiveMachine, TypedKeysWaitForTheProgramsRead) {
+    ProgramBytes program;
+    const DiskSignal disk = program_disk(program);
+    const BootSettings settings = default_boot_settings(DiskFormat::mini);
+    const BootReport report = simulate_boot(disk, settings);
+    auto live = std::make_unique<LiveMachine>();
+    live_power_on(*live, disk, settings);
+    ASSERT_TRUE(live_run(*live, report.end_cycle));
+    std::vector<KeyStroke> keys;
+    std::string error;
+    ASSERT_TRUE(parse_typed_text("A", keys, error));
+    live_type(*live, keys);
+    ASSERT_TRUE(live_run(*live, 983040));
+    Machine& m = live->machine;
+    EXPECT_EQ(typist_keys_typed(m.typist), 0u) << "nobody read the keyboard";
+    m.write(KEYBOARD_PAGE, 0x00, m.cpu.cycles);  // a write selects rows: no look
+    EXPECT_EQ(typist_keys_typed(m.typist), 0u);
+    EXPECT_NE(m.read(KEYBOARD_PAGE, m.cpu.cycles), 0xFF) << "A is down, and row 1 is selected";
+    EXPECT_EQ(m.typist.pressed_cycles, (std::vector<uint64_t>{m.cpu.cycles}));
+    EXPECT_EQ(m.typist.seen_cycles, m.typist.pressed_cycles);
+}
+
 }  // namespace

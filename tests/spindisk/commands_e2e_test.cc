@@ -14,7 +14,9 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-const Bytes PROGRAM = pattern_bytes(1000, 4);
+// Loaded and started at $0300, where a JMP to itself keeps the started
+// program from running its pattern as code.
+const Bytes PROGRAM = runnable_pattern(1000, 4, 0x0300);
 
 bool starts_with(const std::string& text, const std::string& head) { return text.compare(0, head.size(), head) == 0; }
 bool ends_with(const std::string& text, const std::string& tail) {

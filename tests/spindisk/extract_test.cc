@@ -52,9 +52,7 @@ Bytes rebuild(const std::string& out_text) {
     const std::string line = out_text.substr(command + 2, out_text.find('\n', command) - command - 2);
     const ParseResult parsed = parse_arguments(shell_words(line));
     if (parsed.outcome != ParseOutcome::ready) return {};
-    ImageOptions options = parsed.options;
-    if (options.exec_address == -1) options.exec_address = options.load_address;
-    return build(options, read_file(options.input_path));
+    return build(parsed.options.image, read_file(parsed.options.input_path));
 }
 
 std::string hex4(uint16_t value) {
@@ -162,7 +160,7 @@ TEST(Extract, RawBootCodeComesBackWholePagesOrCut) {
         SCOPED_TRACE(c.name);
         ImageOptions options;
         options.format = c.format;
-        options.raw_boot = true;
+        options.raw_boot_track = true;
         options.load_address = 0x2200;
         options.label = label_bytes(c.label);
         const Bytes code = pattern_bytes(c.size, 7);

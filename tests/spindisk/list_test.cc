@@ -28,7 +28,7 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 
 ImageOptions raw_options() {
     ImageOptions options;
-    options.raw_boot = true;
+    options.raw_boot_track = true;
     options.load_address = 0x2200;
     return options;
 }

@@ -377,6 +377,116 @@ TEST(SpindiskBenchE2E, ARomOfTheUsersOwn) {
     EXPECT_TRUE(contains(t.out, "|RK" + std::string(22, ' ') + "|\n")) << t.out;
 }
 
+// Scripts on the echo program: each step's outcome, the run's status and
+// the first lines of the report's script part.
+TEST(SpindiskBenchE2E, ScriptedSessions) {
+    struct Case {
+        const char* name;
+        const char* script;
+        std::vector<std::string> options;
+        int status;
+        std::vector<std::string> says;  // each in the report, in this order
+    } cases[] = {
+        {"every step",
+         "# type, wait, look\n\ntype AB\nwait AB 1000\npause 100\nexpect AB\nscreen\ntype \" C\"\nwait \"AB C\"\n",
+         {},
+         0,
+         {"Script: 7 of 7 steps done\n", "  line 3: type \"AB\": done after ", "  line 4: wait \"AB\" 1000: done after ",
+          "  line 5: pause 100: done after ", "  line 6: expect \"AB\": done after ", "  line 7: screen: at ",
+          "|AB                      |\n", "  line 8: type \" C\": done after ", "  line 9: wait \"AB C\": done after "}},
+        {"a wait that times out",
+         "type A\nwait AX 300\nexpect A\n",
+         {},
+         1,
+         {"Script: 1 of 3 steps done\n", "  line 2: wait \"AX\" 300: failed: not on the screen within 300.0 ms, at ",
+          "; the screen held:\n+------------------------+\n|A                       |\n",
+          "  line 3: expect \"A\": not reached\n"}},
+        {"an expect that fails",
+         "type A\nexpect B\nscreen\n",
+         {},
+         1,
+         {"Script: 1 of 3 steps done\n", "  line 2: expect \"B\": failed: not on the screen at ",
+          ", which held:\n+------", "  line 3: screen: not reached\n"}},
+        {"steps not reached when --run-ms ends",
+         "type A\npause 5000\nexpect A\n",
+         {"--run-ms", "1000"},
+         1,
+         {"Script: 1 of 3 steps done\n", "  line 2: pause 5000: unfinished: the run ended after ",
+          "  line 3: expect \"A\": not reached\n"}},
+        // The window starts at column 5 of video memory's row 4: five blanks
+        // before the A are there, outside the window.
+        {"a text outside the window", "type A\nwait A\nexpect \"     A\"\n", {}, 0, {"Script: 3 of 3 steps done\n"}},
+    };
+    Disk disk;
+    make_disk(disk, echo_program(true, C1P_WINDOW));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string script = disk.dir.file("session.txt");
+        write_file(script, Bytes(c.script, c.script + std::string(c.script).size()));
+        std::vector<std::string> options = {"--script", script};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        const ProcessResult r = boot(disk.image, options);
+        EXPECT_EQ(r.status, c.status) << r.out;
+        EXPECT_EQ(r.err, "");
+        size_t at = 0;
+        for (const std::string& part : c.says) {
+            const size_t found = r.out.find(part, at);
+            EXPECT_NE(found, std::string::npos) << part << "\n" << r.out;
+            if (found != std::string::npos) at = found + part.size();
+        }
+        options.push_back("--json");
+        const ProcessResult json = boot(disk.image, options);
+        EXPECT_EQ(json.status, c.status);
+        EXPECT_TRUE(contains(json.out, "\"script\":[{\"line\":")) << json.out;
+        EXPECT_TRUE(contains(json.out, c.status == 0 ? "\"ok\":true" : "\"ok\":false")) << json.out;
+    }
+}
+
+TEST(SpindiskBenchE2E, AScriptFromResetWithARomOfTheUsersOwn) {
+    Disk disk;
+    make_disk(disk, echo_program(true, C1P_WINDOW));
+    const std::string tiny = disk.dir.file("tiny.rom");
+    write_file(tiny, tiny_rom());
+    const std::string script = disk.dir.file("rom.txt");
+    const std::string steps = "wait R\ntype R\nwait RK\n";
+    write_file(script, Bytes(steps.begin(), steps.end()));
+    const ProcessResult r = boot(disk.image, {"--rom", tiny, "--script", script, "--max-seconds", "1", "--json"});
+    EXPECT_EQ(r.status, 1) << "the tiny ROM never boots the disk";
+    EXPECT_TRUE(contains(r.out, "\"result\":\"time_limit\",\"ok\":false,")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\"script\":[{\"line\":1,\"step\":\"wait\",\"text\":\"R\",\"result\":\"done\","))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "{\"line\":3,\"step\":\"wait\",\"text\":\"RK\",\"result\":\"done\",")) << r.out;
+}
+
+// CP/M-65 (tests/fixtures/cpm65, BSD licence) on the C1P, typed at as a
+// person types: what osiemu shows for the same keys is the expectation.
+TEST(SpindiskBenchE2E, AScriptedSessionWithCpm65) {
+    TempDir dir;
+    const std::string disk = std::string(SPIN_SOURCE_DIR) + "/tests/fixtures/cpm65/osi600mf.os5";
+    const std::string script = dir.file("cpm65.txt");
+    const std::string steps =
+        "# CP/M-65's prompt, its directory, and what CPUINFO says\n"
+        "wait A> 20000\n"
+        "type DIR\\r\n"
+        "wait SUBMIT   COM 20000\n"
+        "screen\n"
+        "type CPUINFO\\r\n"
+        "wait \"CPU is 6502\" 20000\n";
+    write_file(script, Bytes(steps.begin(), steps.end()));
+    const ProcessResult r = boot(disk, {"--script", script, "--screen=all"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(contains(r.out, "\nScript: 6 of 6 steps done\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "|CP/M-65 for the Ohio Scientific |\n")) << r.out;
+    const char* files[] = {"ASM      TXT", "HELLO    ASM", "DEMO     SUB", "ASM      COM", "ATTR     COM",
+                           "BEDIT    COM", "CAPSDRV  COM", "COPY     COM", "CPUINFO  COM", "DEVICES  COM",
+                           "DINFO    COM", "DUMP     COM", "LS       COM", "STAT     COM", "SUBMIT   COM"};
+    const size_t listing = r.out.find("  line 5: screen: at ");
+    ASSERT_NE(listing, std::string::npos) << r.out;
+    for (const char* file : files) EXPECT_NE(r.out.find(file, listing), std::string::npos) << file;
+    EXPECT_TRUE(contains(r.out, "CPU is 6502")) << r.out;
+}
+
 TEST(SpindiskBenchE2E, BadUsageAndBadFiles) {
     Disk disk;
     make_disk(disk, echo_program(true, C1P_WINDOW));
@@ -384,6 +494,12 @@ TEST(SpindiskBenchE2E, BadUsageAndBadFiles) {
     write_file(odd_rom, Bytes(3000, 0));
     const std::string bad_keys = disk.dir.file("bad.txt");
     write_file(bad_keys, Bytes{'A', '\n', '~'});
+    const std::string bad_script = disk.dir.file("bad_script.txt");
+    write_file(bad_script, Bytes{'#', '\n', '\n', 'j', 'u', 'm', 'p', ' ', '1'});
+    const std::string bad_pause = disk.dir.file("bad_pause.txt");
+    write_file(bad_pause, Bytes{'p', 'a', 'u', 's', 'e', ' ', 'x'});
+    const std::string bad_type = disk.dir.file("bad_type.txt");
+    write_file(bad_type, Bytes{'t', 'y', 'p', 'e', ' ', '~'});
     const std::string try_help = "Try 'spindisk boot --help'.\n";
     struct Case {
         std::vector<std::string> args;
@@ -415,6 +531,18 @@ TEST(SpindiskBenchE2E, BadUsageAndBadFiles) {
         {{disk.image, "--rom", odd_rom}, 2,
          "spindisk: '" + odd_rom + "' is 3000 bytes; a ROM is whole pages of 256 bytes, from 256 to 16384\n" + try_help},
         {{disk.image, "--keys-file", disk.dir.file("none.txt")}, 1,
+         "spindisk: cannot open '" + disk.dir.file("none.txt") + "': no such file\n"},
+        {{disk.image, "--script", bad_script, "--keys", "A"}, 2,
+         "spindisk: give --script or --keys (--keys-file), not both: a script types with its type steps\n" + try_help},
+        {{disk.image, "--script", bad_script}, 2,
+         "spindisk: --script '" + bad_script + "' line 3: 'jump' is no step (wait, type, pause, expect or screen)\n" +
+             try_help},
+        {{disk.image, "--script", bad_pause}, 2,
+         "spindisk: --script '" + bad_pause + "' line 1: pause wants milliseconds from 0 to 600000\n" + try_help},
+        {{disk.image, "--script", bad_type}, 2,
+         "spindisk: --script '" + bad_type + "' line 1: type: '~' at character 1 cannot be typed on the keyboard\n" +
+             try_help},
+        {{disk.image, "--script", disk.dir.file("none.txt")}, 1,
          "spindisk: cannot open '" + disk.dir.file("none.txt") + "': no such file\n"},
     };
     for (const Case& c : cases) {

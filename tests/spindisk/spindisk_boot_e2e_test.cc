@@ -21,11 +21,20 @@ struct Made {
     std::string image;
 };
 
-// prog.bin (5000 bytes unless told) and an image of it made by SpinLoad with these options.
+// prog.bin (5000 bytes unless told) and an image of it made by SpinLoad with
+// these options; the program waits in a loop at its start (-e, else -l).
 void make_image(Made& made, const std::vector<std::string>& spinload_options, size_t size = 5000) {
     made.program = made.dir.file("prog.bin");
     made.image = made.dir.file("prog.65d");
-    write_file(made.program, pattern_bytes(size, 21));
+    uint16_t load = 0, start = 0;
+    bool has_start = false;
+    for (const std::string& option : spinload_options) {
+        const auto value = static_cast<uint16_t>(option.size() > 2 ? std::stoul(option.substr(2), nullptr, 16) : 0);
+        if (option.rfind("-l", 0) == 0) load = value;
+        if (option.rfind("-e", 0) == 0) has_start = true, start = value;
+    }
+    if (!has_start) start = load;
+    write_file(made.program, runnable_pattern(size, 21, start, static_cast<uint16_t>(start - load)));
     std::vector<std::string> argv = {spinload_binary()};
     argv.insert(argv.end(), spinload_options.begin(), spinload_options.end());
     argv.push_back(made.program);
@@ -112,7 +121,7 @@ TEST(SpindiskBootE2E, TheFastLoaderAtOneMegahertzAndTooSlow) {
     TempDir dir;
     ImageOptions options = loader_options(DiskFormat::full, 0x0300);
     options.loader = LoaderKind::fast;
-    const Bytes program = pattern_bytes(9000, 4);
+    const Bytes program = runnable_pattern(9000, 4, 0x0300);
     write_file(dir.file("prog.bin"), program);
     write_file(dir.file("fast.65d"), build(options, program));
     const std::vector<std::string> boot = {spindisk_binary(), "boot", dir.file("fast.65d"), "--expect",

@@ -28,22 +28,25 @@ TEST(SpindiskMakeE2E, RawInputGivesSpinLoadsBytes) {
     const struct {
         const char* name;
         size_t size;
+        uint16_t load, start;  // where the program's idle loop goes
         Args spinload;
         Args make;
     } cases[] = {
-        {"load only", 36, {"-l0300"}, {"--load", "0300"}},
-        {"load and start, = form", 5000, {"-l0300", "-e0456"}, {"--load=$0300", "--start=0x456"}},
-        {"8-inch", 7000, {"-8", "-l1000"}, {"--disk", "8", "--load", "1000"}},
-        {"label", 100, {"-l0300", "-nMY GAME DISK"}, {"--load", "300", "--label", "MY GAME DISK"}},
-        {"label cut by the terminator", 21000, {"-l0300", "-nMY GAME"}, {"--load", "0300", "--label", "MY GAME"}},
-        {"boot track", 1000, {"-t"}, {"--boot-track"}},
-        {"the standard loader named", 5000, {"-l0300"}, {"--load", "0300", "--loader", "standard"}},
-        {"boot track, 8-inch, load given", 3000, {"-8", "-t", "-l2200"}, {"--disk", "8", "--boot-track", "--load", "2200"}},
+        {"load only", 36, 0x0300, 0x0300, {"-l0300"}, {"--load", "0300"}},
+        {"load and start, = form", 5000, 0x0300, 0x0456, {"-l0300", "-e0456"}, {"--load=$0300", "--start=0x456"}},
+        {"8-inch", 7000, 0x1000, 0x1000, {"-8", "-l1000"}, {"--disk", "8", "--load", "1000"}},
+        {"label", 100, 0x0300, 0x0300, {"-l0300", "-nMY GAME DISK"}, {"--load", "300", "--label", "MY GAME DISK"}},
+        {"label cut by the terminator", 21000, 0x0300, 0x0300, {"-l0300", "-nMY GAME"},
+         {"--load", "0300", "--label", "MY GAME"}},
+        {"boot track", 1000, 0x2200, 0x2200, {"-t"}, {"--boot-track"}},
+        {"the standard loader named", 5000, 0x0300, 0x0300, {"-l0300"}, {"--load", "0300", "--loader", "standard"}},
+        {"boot track, 8-inch, load given", 3000, 0x2200, 0x2200, {"-8", "-t", "-l2200"},
+         {"--disk", "8", "--boot-track", "--load", "2200"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        write_file(dir.file("prog.bin"), pattern_bytes(c.size, 7));
+        write_file(dir.file("prog.bin"), runnable_pattern(c.size, 7, c.start, c.start - c.load));
         Args spinload = {spinload_binary()};
         spinload.insert(spinload.end(), c.spinload.begin(), c.spinload.end());
         spinload.insert(spinload.end(), {dir.file("prog.bin"), dir.file("spinload.65d")});
@@ -71,14 +74,15 @@ TEST(SpindiskMakeE2E, SummarySaysWhatWasWritten) {
                                       "label: SPIN / LOAD / IS NOT / OS65D (default)\n"
                                       "verified: starts after ";
     EXPECT_EQ(r.out.substr(0, expected_head.size()), expected_head);
-    EXPECT_TRUE(r.out.size() > expected_head.size() && contains(r.out.substr(expected_head.size()), " s at 983040 Hz\n"))
+    EXPECT_TRUE(r.out.size() > expected_head.size() &&
+                contains(r.out.substr(expected_head.size()), " s on c1p at 983040 Hz, runs 100.0 ms without a crash\n"))
         << r.out;
     EXPECT_EQ(dir.listing(), (std::vector<std::string>{"hello.65d", "hello.bin"}));
 }
 
 TEST(SpindiskMakeE2E, OtherOutputsAreWhatTheirWritersWrite) {
     TempDir dir;
-    write_file(dir.file("p.bin"), pattern_bytes(3000, 3));
+    write_file(dir.file("p.bin"), runnable_pattern(3000, 3, 0x0400));
     ASSERT_EQ(spindisk({"make", dir.file("p.bin"), "--load", "0400", "-q"}).status, 0);
     ASSERT_EQ(spindisk({"hfe", dir.file("p.65d"), dir.file("by_hfe.hfe")}).status, 0);
     ASSERT_EQ(spindisk({"make", dir.file("p.bin"), "--load", "0400", "-o", dir.file("p.hfe"), "-q"}).status, 0);
@@ -165,14 +169,14 @@ TEST(SpindiskMakeE2E, RefusalsLeaveNoFile) {
 TEST(SpindiskMakeE2E, TheFastLoaderOnTrackZero) {
     // 9000 bytes: three 8-inch data tracks (3069 + 3069 + 2862), terminator on 4.
     TempDir dir;
-    write_file(dir.file("p.bin"), pattern_bytes(9000, 8));
+    write_file(dir.file("p.bin"), runnable_pattern(9000, 8, 0x0456, 0x0156));
     ASSERT_EQ(run_process({spinload_binary(), "-8", "-l0300", "-e0456", dir.file("p.bin"), dir.file("s.65d")}).status, 0);
     const ProcessResult made = spindisk(
         {"make", dir.file("p.bin"), "--load", "0300", "--start", "0456", "--disk", "8", "--loader", "fast", "-o", dir.file("f.65d")});
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(made.err, "");
     EXPECT_TRUE(contains(made.out, "\ntracks: fast boot loader on 0, data on 1-3, terminator on 4\n")) << made.out;
-    EXPECT_TRUE(contains(made.out, " s at 983040 Hz\n")) << made.out;  // proven on a 1 MHz machine
+    EXPECT_TRUE(contains(made.out, " s on c3 at 983040 Hz, runs 100.0 ms without a crash\n")) << made.out;  // proven on a 1 MHz machine
 
     // Track 0: the boot header 22 00 02, the fast loader, its jump to $0456;
     // every other track as SpinLoad writes it.
@@ -220,7 +224,7 @@ TEST(SpindiskMakeE2E, RefusedDisksSayWhy) {
 
     // The existing output stays as it was without --force, and is replaced with it.
     write_file(dir.file("low.65d"), {1, 2, 3});
-    write_file(dir.file("ok.bin"), pattern_bytes(100, 5));
+    write_file(dir.file("ok.bin"), runnable_pattern(100, 5, 0x0300));
     const ProcessResult exists = spindisk({"make", dir.file("ok.bin"), "--load", "0300", "-o", dir.file("low.65d")});
     EXPECT_EQ(exists.status, 1);
     EXPECT_EQ(exists.err, "spindisk: '" + dir.file("low.65d") + "' exists (use --force to overwrite)\n");

@@ -86,6 +86,7 @@ ProcessResult run_process(const std::vector<std::string>& argv_in, const Process
     if (pid == 0) {
         // The child starts with SIGPIPE as programs normally get it.
         signal(SIGPIPE, SIG_DFL);
+        for (int ignored : options.ignored_signals) signal(ignored, SIG_IGN);
         set_up_stdout(options, out_pipe[1]);
         dup2(err_pipe[1], 2);
         if (options.feed_stdin) {

@@ -31,6 +31,7 @@ struct ProcessOptions {
     StdoutKind stdout_kind = StdoutKind::captured;
     std::string stdout_path;
     std::vector<std::string> environment;  // extra NAME=VALUE entries
+    std::vector<int> ignored_signals;      // started with these ignored, as nohup starts a program
     // Called when the child stops itself (SIGSTOP, e.g. from the stop shim
     // below); the child is continued after it returns.
     std::function<void(pid_t)> on_stop;

@@ -46,6 +46,14 @@ bool file_exists(const std::string& path) {
     return fs::exists(fs::symlink_status(path, error));
 }
 
+Bytes runnable_pattern(size_t n, uint32_t seed, uint16_t start_address, size_t start_offset) {
+    constexpr uint8_t JMP_ABSOLUTE = 0x4C;
+    Bytes bytes = pattern_bytes(n, seed);
+    const uint8_t loop[] = {JMP_ABSOLUTE, static_cast<uint8_t>(start_address & 0xFF), static_cast<uint8_t>(start_address >> 8)};
+    for (size_t i = 0; i < sizeof loop && start_offset + i < n; i++) bytes[start_offset + i] = loop[i];
+    return bytes;
+}
+
 Bytes pattern_bytes(size_t n, uint32_t seed) {
     Bytes bytes(n);
     uint32_t state = seed * 2654435761u + 12345u;

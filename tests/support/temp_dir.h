@@ -31,3 +31,8 @@ bool file_exists(const std::string& path);
 
 // n bytes of a recognisable pattern that differs from track to track.
 Bytes pattern_bytes(size_t n, uint32_t seed = 1);
+
+// The same pattern as a program that runs on without crashing: at
+// start_offset, the instruction at start_address, a JMP to itself. A disk
+// is verified by running its program on, and the pattern alone is data.
+Bytes runnable_pattern(size_t n, uint32_t seed, uint16_t start_address, size_t start_offset = 0);

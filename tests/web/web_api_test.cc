@@ -46,14 +46,14 @@ TEST(WebMake, WritesWhatSpindiskMakeWrites) {
     // A JMP to itself at $0300, as 65V monitor text that starts it there.
     const Bytes monitor_text = text_bytes(".0300/4C\r00\r03\r.0300G");
     const Case cases[] = {
-        {"raw, a label", pattern_bytes(5000, 5), "auto", "$0300", "", 5, "GAME", "standard", "65d",
+        {"raw, a label", runnable_pattern(5000, 5, 0x0300), "auto", "$0300", "", 5, "GAME", "standard", "65d",
          {"--load", "0300", "--label", "GAME", "-o", "out.65d"}},
-        {"raw 8-inch, started elsewhere, HFE", pattern_bytes(7000, 6), "raw", "0x1000", "1200", 8, "", "standard", "hfe",
+        {"raw 8-inch, started elsewhere, HFE", runnable_pattern(7000, 6, 0x1200, 0x0200), "raw", "0x1000", "1200", 8, "", "standard", "hfe",
          {"--disk", "8", "--load", "1000", "--start", "1200", "-o", "out.hfe"}},
         {"65V text, osiemu stream", monitor_text, "auto", "", "", 5, "", "standard", "osi", {"-o", "out.os5"}},
-        {"fast loader, 8-inch", pattern_bytes(9000, 8), "raw", "0400", "", 8, "", "fast", "65d",
+        {"fast loader, 8-inch", runnable_pattern(9000, 8, 0x0400), "raw", "0400", "", 8, "", "fast", "65d",
          {"--disk", "8", "--loader", "fast", "--load", "0400", "-o", "out.65d"}},
-        {"boot track code", pattern_bytes(600, 7), "auto", "", "", 5, "", "boot-track", "65d", {"--boot-track", "-o", "out.65d"}},
+        {"boot track code", runnable_pattern(600, 7, 0x2200), "auto", "", "", 5, "", "boot-track", "65d", {"--boot-track", "-o", "out.65d"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,5 @@
 // Platform glue for main(): arguments and binary standard streams.
-#include "cli/platform_args.h"
+#include "platform/platform_args.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
