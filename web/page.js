@@ -466,6 +466,7 @@ createSpinLoad().then(function (M) {
   function start(disk) {
     stop();
     inDrive = disk;
+    resetChanged(disk);
     var choice = choices[$('boot-machine').selectedIndex] || {profile: {name: $('boot-machine').value}, hz: 0};
     withRoms = roms.length > 0;
     clearRomError();
@@ -553,6 +554,7 @@ createSpinLoad().then(function (M) {
 
   function stop() {
     cancelAnimationFrame(frame);
+    takeChanged();   // what the program wrote stays on offer
     if (machine) M._web_machine_free(machine);
     machine = 0;
     setRunning(false);
@@ -563,6 +565,77 @@ createSpinLoad().then(function (M) {
     stop();
     $('boot-status').textContent += ' Stopped.';
     announce('Stopped.');
+  });
+
+  // ---- The changed disk: what the program wrote, offered as a download ----
+
+  // The disk as the run left it in each format, taken from the machine when
+  // the tracks written change, when a download is asked for, and before the
+  // machine is freed (so it stays on offer after Stop): {tracks: [5],
+  // formats: {'65d': {bytes, name} or {error}, 'hfe': ..., 'osi': ...}}.
+  var changed = null;
+
+  function ownFormat(name) {
+    var extension = (name.match(/\.(\w+)$/) || ['', ''])[1].toLowerCase();
+    return extension === 'hfe' ? 'hfe' : /^os[58]$/.test(extension) ? 'osi' : '65d';
+  }
+
+  // The module's refusal says which files would hold it; the page's menu
+  // has those already enabled.
+  function changedReason(error) {
+    return sentence(error.replace(/^the disk cannot be saved as (.*?): (.*?)(?:: save it as .*)?$/,
+                                  'the changed disk cannot be saved as a $1: $2; choose another format'));
+  }
+
+  function resetChanged(disk) {
+    changed = null;
+    $('changed').hidden = true;
+    $('changed-format').value = ownFormat(disk.name);
+    $('changed-format').options[2].textContent = 'osiemu bit stream (.os' + disk.inches + ')';
+  }
+
+  function takeChanged(tracks) {
+    if (!machine || M.UTF8ToString(M._web_machine_error(machine))) return;
+    tracks = tracks || JSON.parse(M.UTF8ToString(M._web_machine_state_json(machine))).tracks_written;
+    if (!tracks.length) return;
+    var formats = {};
+    Array.from($('changed-format').options).forEach(function (option) {
+      var r = take(withMemory([], [option.value], function (data, size, t) {
+        return M._web_machine_saved_disk(machine, t[0]);
+      }));
+      formats[option.value] = r.report.ok ? {bytes: r.bytes, name: r.report.name} : {error: r.report.error};
+    });
+    var first = !changed;
+    changed = {tracks: tracks, formats: formats};
+    showChanged(first);
+  }
+
+  function showChanged(first) {
+    var menu = $('changed-format'), reasons = [], usable = [];
+    Array.from(menu.options).forEach(function (option) {
+      var f = changed.formats[option.value];
+      option.disabled = !!f.error;
+      if (f.error) reasons.push(changedReason(f.error));
+      else usable.push(option.value);
+    });
+    // A .65d refused: the bit stream, as spindisk's refusal suggests first.
+    if (menu.selectedOptions[0].disabled && usable.length) menu.value = usable.indexOf('osi') >= 0 ? 'osi' : usable[0];
+    var where = changed.tracks.length === 1 ? 'track ' : 'tracks ';
+    $('changed-text').textContent = 'The program wrote to ' + where + changed.tracks.join(', ') + ' of the disk. ' +
+      inDrive.name + ' itself is unchanged: download the disk as the run left it.';
+    $('changed-reason').textContent = reasons.join(' ');
+    $('changed-reason').hidden = !reasons.length;
+    $('changed-download').disabled = !usable.length;
+    $('changed').hidden = false;
+    if (first) announce('The program wrote to ' + where + changed.tracks.join(', ') + ': the changed disk can be downloaded.');
+  }
+
+  $('changed-download').addEventListener('click', function () {
+    takeChanged();
+    var chosen = changed && changed.formats[$('changed-format').value];
+    if (!chosen || chosen.error) return;
+    download(chosen.bytes, chosen.name);
+    announce('Downloading ' + chosen.name + '.');
   });
 
   // ---- The keyboard ----
@@ -700,6 +773,7 @@ createSpinLoad().then(function (M) {
       (s.keys_waiting ? ' ' + plural(s.keys_waiting, 'key') + (s.keys_waiting === 1 ? ' waits for the program to read it.'
                                                                                  : ' wait for the program to read them.') : '');
     drawStrip(s);
+    if (String(s.tracks_written) !== (changed ? String(changed.tracks) : '')) takeChanged(s.tracks_written);
   }
 
   function drawStrip(s) {

@@ -361,6 +361,53 @@ check('a cc65 program boots, is typed to on the screen at once, and answers', as
   if (screenshotDir) fs.writeFileSync(path.join(screenshotDir, 'screenshot.png'), await page.screenshot({fullPage: true}));
 });
 
+// The sector writer (its bytes are tests/sim/sector_writer_program.h's)
+// saves a sector on track 5 of the disk it booted from: the page offers the
+// disk as the run left it, the bytes spindisk boot --save-disk writes, while
+// the machine runs and after Stop, and says as spindisk does why a .65d
+// cannot hold it.
+check('a program that writes to its disk: the changed disk is offered, as spindisk boot --save-disk keeps it', async (page) => {
+  const header = fs.readFileSync(path.join(sourceDir, 'tests', 'sim', 'sector_writer_program.h'), 'utf8');
+  const listing = header.match(/return \{([^}]*)\};/)[1].replace(/\/\/.*$/gm, '');
+  fs.writeFileSync(path.join(work, 'writer.bin'), Buffer.from(listing.match(/0x[0-9A-F]{2}/gi).map(Number)));
+  run(spinload, ['-l0300', 'writer.bin', 'writer.65d']);
+  await openDisk(page, path.join(work, 'writer.65d'));
+  await page.click('input[value=real]');
+  await page.click('#open-boot-button');
+  assert(await page.$eval('#changed', (e) => e.hidden), 'offered before anything was written');
+  await page.click('input[value=fast]');
+  await page.waitForFunction(() => document.getElementById('screen-text').textContent.includes('WROTE'), {timeout: WAIT_MS});
+  await page.waitForFunction(() => !document.getElementById('changed').hidden);
+  let refused = '';
+  try { run(spindisk, ['boot', 'writer.65d', '--until', 'WROTE', '--save-disk', 'refused.65d']); } catch (e) {
+    refused = e.stderr.toString();
+  }
+  const why = refused.match(/^spindisk: cannot save the disk as 'refused.65d': (a .65d holds each track's bytes only, .*): save it as .os5 or .hfe\n$/);
+  assert(why, refused);
+  const shown = await page.evaluate(() => ({
+    text: document.getElementById('changed-text').textContent,
+    reason: document.getElementById('changed-reason').textContent,
+    format: document.getElementById('changed-format').value,
+    disabled: Array.from(document.getElementById('changed-format').options).filter((o) => o.disabled).map((o) => o.value),
+    button: document.getElementById('changed-download').tagName + (document.getElementById('changed-download').disabled ? ' disabled' : ''),
+  }));
+  assert.deepStrictEqual(shown, {
+    text: 'The program wrote to track 5 of the disk. writer.65d itself is unchanged: download the disk as the run left it.',
+    reason: `The changed disk cannot be saved as a .65d image: ${why[1]}; choose another format.`,
+    format: 'osi', disabled: ['65d'], button: 'BUTTON'});
+  await page.click('#changed-download');
+  run(spindisk, ['boot', 'writer.65d', '--until', 'WROTE', '--save-disk', 'expected-saved.os5']);
+  assert((await downloaded('writer-saved.os5')).equals(fs.readFileSync(path.join(work, 'expected-saved.os5'))), '.os5 differs');
+  // Stopped, the machine is gone and its disk is still on offer.
+  await page.click('#boot-stop');
+  await page.select('#changed-format', 'hfe');
+  await page.click('#changed-download');
+  await page.waitForFunction(() => document.getElementById('announce').textContent === 'Downloading writer-saved.hfe.');
+  run(spindisk, ['boot', 'writer.65d', '--until', 'WROTE', '--save-disk', 'expected-saved.hfe']);
+  assert((await downloaded('writer-saved.hfe')).equals(fs.readFileSync(path.join(work, 'expected-saved.hfe'))), '.hfe differs');
+  await page.click('input[value=real]');
+});
+
 // A ROM of our own, never OSI's: at $F800, a few bytes of 6502 that write
 // a text into the C1P's video memory from $D085 and wait there; the reset
 // vector at $FFFC points at them, NMI and IRQ at the wait.
