@@ -48,7 +48,8 @@ TEST(MakeDisk, RefusesADiskWhoseProgramIsNotIntactAfterTheBoot) {
 // The same program out of the stack's way is written and verified: the
 // refusal above is the program's, not the address's format.
 TEST(MakeDisk, WritesAndVerifiesAnIntactProgram) {
-    const Bytes program = pattern_bytes(128, 7);
+    // It begins with a jump to itself, so that it runs on without crashing.
+    const Bytes program = runnable_pattern(128, 7, 0x0300);
     const MakeResult result = make_disk(program.data(), program.size(), raw_at(0x0300));
     EXPECT_EQ(result.status, MakeStatus::ok) << result.error;
     EXPECT_TRUE(result.verified);
