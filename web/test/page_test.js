@@ -283,7 +283,7 @@ check('a fast loader disk is the fast loader, and boots on a 1 MHz 8-inch machin
   assert.match(summary, /^fast.os8: 8-inch disk, 77 tracks\nFile: osiemu bit stream, .*\nBoot: SpinLoad's fast boot loader\n/);
   // Made in the page: Boot it picks the machine make checked it on.
   const made = await makeDisk(page, program, {'#make-load': '0300', '#make-disk': '8', '#make-loader': 'fast'});
-  const checked = made.summary.match(/Checked: boots and starts the program after (\d\.\d\d) s on the c3 at 0.98 MHz \(983040 Hz\)/);
+  const checked = made.summary.match(/Checked: boots and starts the program after (\d\.\d\d) s on c3 at 983040 Hz, runs [\d.]+ ms without a crash/);
   assert(checked, made.summary);
   await page.click('input[value=fast]');
   await page.click('#make-boot-button');
