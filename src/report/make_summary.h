@@ -11,7 +11,7 @@
 // output_name is as it is to be shown ('x.65d', standard output).
 std::string make_summary(const MakeResult& result, const std::string& output_name, DiskFileKind kind);
 
-// The same as one JSON object (fields in the README); output_name "" for
+// The same as one JSON object (see docs/spindisk.md); output_name "" for
 // standard output.
 std::string make_summary_json(const MakeResult& result, const std::string& output_name, DiskFileKind kind);
 

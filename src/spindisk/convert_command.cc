@@ -26,7 +26,7 @@ const char CONVERT_USAGE[] =
     "                  byte, in microseconds (default 11700 on 5.25-inch, 3200 on 8-inch)\n"
     "  --force         overwrite OUT if it exists\n"
     "  -q, --quiet     no summary, notes or warnings (errors still)\n"
-    "  --json          the summary as one JSON object (fields in the README)\n"
+    "  --json          the summary as one JSON object (see docs/spindisk.md)\n"
     "  --help          show this text\n"
     "\n"
     "The summary says which of a .65d's bytes a track did not give: the slot's\n"

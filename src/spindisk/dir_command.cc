@@ -19,7 +19,7 @@ const char DIR_USAGE[] =
     "             and end mark, sectors that run past the track, tracks that did\n"
     "             not decode cleanly, directory entries that point at unformatted\n"
     "             or missing tracks, two files on one track; exit 1 on any problem\n"
-    "  --json     print the same as one JSON object (fields in the README)\n"
+    "  --json     print the same as one JSON object (see docs/spindisk.md)\n"
     "  --help     show this text\n"
     "\n"
     "Exit status: 0 listed (and no problem found), 1 failure or problems, 2 bad usage.\n";

@@ -55,7 +55,7 @@ std::string lead_in_fit_text(const WrittenDisk& written);
 bool write_disk_as(const std::string& command, const DiskWriteRequest& request, WrittenDisk& written,
                    CommandOutput& output);
 
-// The summary of hfe and convert as one JSON object (fields in the README).
+// The summary of hfe and convert as one JSON object (see docs/spindisk.md).
 std::string disk_write_json(const DiskWriteRequest& request, const WrittenDisk& written);
 
 // Whole numbers as such, fractions to three places: 11700, 5.5, 0.125.

@@ -32,7 +32,7 @@ const char EXTRACT_USAGE[] =
     "  --size N          write only the first N bytes (at most what the image holds)\n"
     "  --force           overwrite OUT if it exists\n"
     "  -q, --quiet       no summary, notes or warnings (errors still)\n"
-    "  --json            the summary as one JSON object (fields in the README)\n"
+    "  --json            the summary as one JSON object (see docs/spindisk.md)\n"
     "  --help            show this text\n"
     "\n"
     "Exit status: 0 written, 1 failure (the message says whether anything was\n"

@@ -18,7 +18,7 @@ const char FORMAT_DATA_USAGE[] =
     "  --disk 5|8   a 5.25-inch (default; .os8 implies 8) or 8-inch disk\n"
     "  --force      overwrite OUT if it exists\n"
     "  -q, --quiet  no summary, notes or warnings (errors still)\n"
-    "  --json       the summary as one JSON object (fields in the README)\n"
+    "  --json       the summary as one JSON object (see docs/spindisk.md)\n"
     "  --help       show this text\n"
     "\n"
     "Exit status: 0 written, 1 failure (the message says whether anything was\n"

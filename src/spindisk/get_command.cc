@@ -24,7 +24,7 @@ const char GET_USAGE[] =
     "                file that is not BASIC (an assembler source, a data file)\n"
     "  --force       overwrite OUT if it exists\n"
     "  -q, --quiet   no summary, notes or warnings (errors still)\n"
-    "  --json        the summary as one JSON object (fields in the README)\n"
+    "  --json        the summary as one JSON object (see docs/spindisk.md)\n"
     "  --help        show this text\n"
     "\n"
     "With -o - the summary goes to standard error.\n"

@@ -27,7 +27,7 @@ const char HFE_USAGE[] =
     "  --allow-truncation   write even when non-zero bytes do not fit in a revolution\n"
     "  --force              overwrite OUT.hfe if it exists\n"
     "  -q, --quiet          no summary, notes or warnings (errors still)\n"
-    "  --json               the summary as one JSON object (fields in the README)\n"
+    "  --json               the summary as one JSON object (see docs/spindisk.md)\n"
     "  -h, --help           show this help\n"
     "\n"
     "OUT.hfe may be '-' (standard output); the summary then goes to standard error.\n"

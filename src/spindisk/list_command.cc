@@ -24,7 +24,7 @@ const char LIST_USAGE[] =
     "and the others are still listed.\n"
     "\n"
     "Options:\n"
-    "  --json     print the same facts as JSON, one object per image (fields in the README)\n"
+    "  --json     print the same facts as JSON, one object per image (see docs/spindisk.md)\n"
     "  --strict   exit with 1 when any finding is an error\n"
     "  --help     show this text\n"
     "\n"

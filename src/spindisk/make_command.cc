@@ -47,7 +47,7 @@ const char MAKE_USAGE[] =
     "                       as warnings)\n"
     "  --force              overwrite OUTPUT if it exists\n"
     "  -q, --quiet          no summary, notes or warnings (errors still)\n"
-    "  --json               the summary as one JSON object (fields in the README)\n"
+    "  --json               the summary as one JSON object (see docs/spindisk.md)\n"
     "  -h, --help           show this help\n"
     "\n"
     "INPUT may be '-' (standard input); then -o is needed. With -o - the summary\n"

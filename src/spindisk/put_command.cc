@@ -36,7 +36,7 @@ const char PUT_USAGE[] =
     "  --in-place        replace DISK, in its own format; the old disk stays\n"
     "                    intact until the new one is complete\n"
     "  -q, --quiet       no summary, notes or warnings (errors still)\n"
-    "  --json            the summary as one JSON object (fields in the README)\n"
+    "  --json            the summary as one JSON object (see docs/spindisk.md)\n"
     "  --help            show this text\n"
     "\n"
     "Exit status: 0 written, 1 failure (the message says whether anything was\n"
