@@ -120,6 +120,18 @@ bool has_track_header(const uint8_t* slot, int track) {
            slot[TRACK_HEADER_NUMBER_OFFSET] == to_bcd(track) && slot[TRACK_HEADER_SIZE - 1] == TRACK_HEADER_END;
 }
 
+// A boot header of 0 pages gives the ROM no code, and the machine nothing
+// to start; an OS-65D data disk is meant to boot nothing, so its blank
+// track 0 is no fault. Track 0's finding comes first, as the tracks go.
+void check_boot_code(ImageFacts& facts) {
+    const BootFacts& boot = facts.boot;
+    if (boot.mode == BootMode::loader || boot.page_count != 0 || facts.label.os65d) return;
+    const char* message = boot.blank
+        ? "track 0 is blank (all zeros): there is no boot code and no program"
+        : "the boot header asks for 0 pages: the boot ROM loads no code, so there is no program to start";
+    facts.warnings.insert(facts.warnings.begin(), {WarningCode::no_boot_code, 0, message});
+}
+
 void read_boot_track(const uint8_t* slot, const DiskGeometry& g, ImageFacts& facts) {
     BootFacts& boot = facts.boot;
     BootHeader header;
@@ -132,14 +144,8 @@ void read_boot_track(const uint8_t* slot, const DiskGeometry& g, ImageFacts& fac
         boot.exec_address = loader_exec_address(slot, boot.loader);
         return;
     }
-    // No pages: the ROM loads nothing and jumps into whatever $2200 holds.
-    if (boot.page_count == 0) {
-        const bool blank = std::all_of(slot, slot + g.track_slot_size, [](uint8_t byte) { return byte == 0; });
-        warn(facts, WarningCode::no_boot_code, 0,
-             blank ? "track 0 is blank (all zeros): there is no boot code and no program"
-                   : "the boot header asks for 0 pages: the boot ROM loads no code, so there is no program to start");
-        return;
-    }
+    // No pages: the ROM loads nothing (judged once the directory is read).
+    if (boot.page_count == 0) return;
     // Code for $2200 with at least one page is what SpinLoad -t writes;
     // anything else was not made by it.
     if (boot.load_address != BOOT_TRACK_ADDRESS) return;
@@ -443,13 +449,7 @@ ImageFacts read_image(const uint8_t* bytes, size_t size) {
         check_memory(facts);
     }
     read_label(bytes, g, facts);
-    // An OS-65D data disk is meant to boot nothing: its blank track 0 is no fault.
-    if (facts.label.os65d) {
-        auto& found = facts.warnings;
-        found.erase(std::remove_if(found.begin(), found.end(),
-                                   [](const ImageWarning& w) { return w.code == WarningCode::no_boot_code; }),
-                    found.end());
-    }
+    check_boot_code(facts);
     return facts;
 }
 
