@@ -16,13 +16,7 @@ const std::string USAGE_HINT = "Try 'spindisk convert --help'.\n";
 
 struct Workspace {
     TempDir dir;
-    ProcessResult spindisk(const std::vector<std::string>& args) {
-        std::vector<std::string> argv = {spindisk_binary()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        ProcessOptions options;
-        options.working_directory = dir.path().string();
-        return run_process(argv, options);
-    }
+    ProcessResult spindisk(const std::vector<std::string>& args) { return run_spindisk(dir.path().string(), args); }
     // SpinLoad's image of a 5000-byte program at $0300, as disk.65d.
     void make_image(bool eight_inch) {
         write_file(dir.file("prog.bin"), pattern_bytes(5000));

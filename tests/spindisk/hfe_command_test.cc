@@ -15,11 +15,9 @@ const std::string USAGE_HINT = "Try 'spindisk hfe --help'.\n";
 struct Workspace {
     TempDir dir;
     ProcessResult spindisk(const std::vector<std::string>& args) {
-        std::vector<std::string> argv = {spindisk_binary(), "hfe"};
+        std::vector<std::string> argv = {"hfe"};
         argv.insert(argv.end(), args.begin(), args.end());
-        ProcessOptions options;
-        options.working_directory = dir.path().string();
-        return run_process(argv, options);
+        return run_spindisk(dir.path().string(), argv);
     }
     // SpinLoad's image of a program in this directory.
     void make_image(const std::string& name, const Bytes& program, bool eight_inch) {

@@ -14,13 +14,7 @@ namespace {
 
 struct Workspace {
     TempDir dir;
-    ProcessResult spindisk(const std::vector<std::string>& args) {
-        std::vector<std::string> argv = {spindisk_binary()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        ProcessOptions options;
-        options.working_directory = dir.path().string();
-        return run_process(argv, options);
-    }
+    ProcessResult spindisk(const std::vector<std::string>& args) { return run_spindisk(dir.path().string(), args); }
     void write_text(const std::string& name, const std::string& text) {
         write_file(dir.file(name), Bytes(text.begin(), text.end()));
     }

@@ -73,6 +73,14 @@ std::string spindisk_binary() {
     return override_path && *override_path ? override_path : SPINDISK_BINARY;
 }
 
+ProcessResult run_spindisk(const std::string& working_directory, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {spindisk_binary()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ProcessOptions options;
+    options.working_directory = working_directory;
+    return run_process(argv, options);
+}
+
 ProcessResult run_process(const std::vector<std::string>& argv_in, const ProcessOptions& options) {
     std::vector<std::string> argv;
     const char* launcher = std::getenv("SPIN_LAUNCHER");

@@ -45,6 +45,9 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
 std::string spinload_binary();
 std::string spindisk_binary();
 
+// spindisk with these arguments, run in working_directory.
+ProcessResult run_spindisk(const std::string& working_directory, const std::vector<std::string>& args);
+
 // Environment entries that make a native binary stop itself (SIGSTOP) at its
 // first fsync(): with on_stop, a test acts at that known point, where an
 // output's temporary file is complete but not yet renamed.
